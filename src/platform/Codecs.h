@@ -1,0 +1,200 @@
+#pragma once
+// How each field type is read from and written to scene data.
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Prefab.h"
+#include "platform/Reflection.h"
+
+namespace scope {
+
+std::string describeJson(const json& j);  // "a string \"abc\"", "an array of 2", ...
+[[noreturn]] void throwExpected(const char* what, const json& j);
+
+template <>
+struct Codec<int> {
+    static void read(int& v, const json& j, LoadContext&) {
+        if (!j.is_number_integer()) throwExpected("an integer", j);
+        auto x = j.get<int64_t>();
+        if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
+            throw FieldError("integer " + std::to_string(x) + " is out of range");
+        v = static_cast<int>(x);
+    }
+    static json write(int v) { return v; }
+};
+
+template <>
+struct Codec<int64_t> {
+    static void read(int64_t& v, const json& j, LoadContext&) {
+        if (!j.is_number_integer()) throwExpected("an integer", j);
+        v = j.get<int64_t>();
+    }
+    static json write(int64_t v) { return v; }
+};
+
+template <>
+struct Codec<float> {
+    static void read(float& v, const json& j, LoadContext&) {
+        if (!j.is_number()) throwExpected("a number", j);
+        v = j.get<float>();
+    }
+    static json write(float v) { return v; }
+};
+
+template <>
+struct Codec<double> {
+    static void read(double& v, const json& j, LoadContext&) {
+        if (!j.is_number()) throwExpected("a number", j);
+        v = j.get<double>();
+    }
+    static json write(double v) { return v; }
+};
+
+template <>
+struct Codec<bool> {
+    static void read(bool& v, const json& j, LoadContext&) {
+        if (!j.is_boolean()) throwExpected("true or false", j);
+        v = j.get<bool>();
+    }
+    static json write(bool v) { return v; }
+};
+
+template <>
+struct Codec<std::string> {
+    static void read(std::string& v, const json& j, LoadContext&) {
+        if (!j.is_string()) throwExpected("a string", j);
+        v = j.get<std::string>();
+    }
+    static json write(const std::string& v) { return v; }
+};
+
+void readFloats(float* out, size_t n, size_t minN, const json& j, const char* what);
+
+template <>
+struct Codec<Vec3> {
+    static void read(Vec3& v, const json& j, LoadContext&) { readFloats(&v.x, 3, 3, j, "[x, y, z]"); }
+    static json write(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+};
+
+template <>
+struct Codec<Vec2> {
+    static void read(Vec2& v, const json& j, LoadContext&) { readFloats(&v.x, 2, 2, j, "[x, y]"); }
+    static json write(Vec2 v) { return json::array({v.x, v.y}); }
+};
+
+// Rotations are written as Euler angles in degrees.
+template <>
+struct Codec<Quat> {
+    static void read(Quat& v, const json& j, LoadContext&) {
+        Vec3 e;
+        readFloats(&e.x, 3, 3, j, "Euler angles [x, y, z] in degrees");
+        v = Quat::euler(e);
+    }
+    static json write(Quat q) {
+        Vec3 e = q.eulerAngles();
+        return json::array({e.x, e.y, e.z});
+    }
+};
+
+// Colours: [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct Codec<Color> {
+    static void read(Color& v, const json& j, LoadContext&);
+    static json write(Color c) { return json::array({c.r, c.g, c.b, c.a}); }
+};
+
+template <NamedEnum E>
+struct Codec<E> {
+    static void read(E& v, const json& j, LoadContext&) {
+        if (!j.is_string()) throwExpected("a name", j);
+        auto s = j.get<std::string>();
+        for (auto& [n, e] : EnumNames<E>::names)
+            if (n == s) { v = e; return; }
+        std::string options;
+        for (auto& [n, e] : EnumNames<E>::names) options += (options.empty() ? "" : ", ") + std::string(n);
+        throw FieldError("unknown name \"" + s + "\" (expected one of: " + options + ")");
+    }
+    static json write(E v) {
+        for (auto& [n, e] : EnumNames<E>::names)
+            if (e == v) return std::string(n);
+        return static_cast<int>(v);
+    }
+};
+
+template <>
+struct Codec<Ref<GameObject>> {
+    static void read(Ref<GameObject>& v, const json& j, LoadContext& ctx) {
+        if (j.is_null()) { v = nullptr; return; }
+        if (!j.is_string()) throwExpected("an object path or null", j);
+        v = ctx.resolveObject(j.get<std::string>());
+    }
+    static json write(const Ref<GameObject>& v) { return v ? json(objectPath(v.get())) : json(nullptr); }
+};
+
+template <class T>
+    requires std::is_base_of_v<Component, T>
+struct Codec<Ref<T>> {
+    static void read(Ref<T>& v, const json& j, LoadContext& ctx) {
+        if (j.is_null()) { v = nullptr; return; }
+        if (!j.is_string()) throwExpected("a component path or null", j);
+        v = dynamic_cast<T*>(ctx.resolveComponent(j.get<std::string>(), T::staticType()));
+    }
+    static json write(const Ref<T>& v) { return v ? json(componentPath(v.get())) : json(nullptr); }
+};
+
+template <const char* Kind>
+struct Codec<Asset<Kind>> {
+    static void read(Asset<Kind>& v, const json& j, LoadContext& ctx) {
+        if (j.is_null()) { v.name.clear(); return; }
+        if (!j.is_string()) throwExpected("an asset name or null", j);
+        v.name = j.get<std::string>();
+        if (!v.name.empty()) ctx.checkAsset(Kind, v.name);
+    }
+    static json write(const Asset<Kind>& v) { return v.name.empty() ? json(nullptr) : json(v.name); }
+};
+
+template <>
+struct Codec<PrefabRef> {
+    static void read(PrefabRef& v, const json& j, LoadContext& ctx) {
+        if (j.is_null()) { v.prefab = nullptr; return; }
+        if (!j.is_string()) throwExpected("a template name or null", j);
+        v.prefab = ctx.resolvePrefab(j.get<std::string>());
+    }
+    static json write(const PrefabRef& v) { return v.prefab ? json(v.prefab->name()) : json(nullptr); }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+    static void read(std::vector<T>& v, const json& j, LoadContext& ctx) {
+        if (!j.is_array()) throwExpected("an array", j);
+        std::vector<T> out(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            try {
+                Codec<T>::read(out[i], j[i], ctx);
+            } catch (FieldError& e) {
+                e.where = "[" + std::to_string(i) + "]" + e.where;
+                throw;
+            }
+        }
+        v = std::move(out);
+    }
+    static json write(const std::vector<T>& v) {
+        json a = json::array();
+        for (const T& x : v) a.push_back(Codec<T>::write(x));
+        return a;
+    }
+};
+
+template <DescribedRecord R>
+struct Codec<R> {
+    static void read(R& v, const json& j, LoadContext& ctx) {
+        if (!j.is_object()) throwExpected("an object of fields", j);
+        readFields(&v, recordFields<R>(), j, ctx);
+    }
+    static json write(const R& v) { return writeFields(&v, recordFields<R>()); }
+};
+
+}  // namespace scope

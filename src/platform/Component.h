@@ -1,0 +1,118 @@
+#pragma once
+// Components live on scene objects. Every moment hook is virtual and empty here; the type
+// description notes which ones a type overrides, so the runtime only calls written hooks
+// (a type without an every-frame hook never joins the every-frame list).
+#include <string_view>
+#include <vector>
+
+#include "platform/Object.h"
+#include "platform/Reflection.h"
+#include "platform/Routine.h"
+
+namespace scope {
+
+class GameObject;
+class Transform;
+class Runtime;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+public:
+    static const TypeInfo& staticType();
+    virtual const TypeInfo& type() const { return staticType(); }
+    using BaseType = Component;
+
+    GameObject& gameObject() const { return *object_; }
+    Transform& transform() const;
+    Runtime& runtime() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    // Enabled, on an object active in the hierarchy, and its enabling moment has run.
+    bool isActiveAndEnabled() const { return live_; }
+
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const;
+
+    // Routines owned by this component.
+    RoutineHandle StartRoutine(Routine r);
+    void StopRoutine(RoutineHandle h);
+    void StopAllRoutines();
+    // Calls this component's no-argument operation `op` (by its described name) after
+    // `delay` seconds of game time; held while the time scale is 0.
+    void Invoke(std::string_view op, double delay);
+
+    // ---- moments ----
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnTriggerEnter(Collider& other) {}
+    virtual void OnTriggerExit(Collider& other) {}
+    virtual void OnCollisionEnter(const Collision& c) {}
+    virtual void OnDestroy() {}
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+    friend class Scheduler;
+    friend class SceneBuilder;
+    GameObject* object_ = nullptr;
+    uint64_t seq_ = 0;          // creation order; scene order for scene-loaded components
+    int32_t updateIndex_ = -1;  // slot in the runtime's every-frame list
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;
+    bool pendingStart_ = false;
+    std::vector<RoutineHandle> routines_;
+};
+
+// Base of the game's behaviours (components with logic of their own).
+class Behaviour : public Component {
+    SCOPE_COMPONENT(Behaviour, Component)
+};
+
+namespace detail {
+template <class T>
+TypeInfo buildType(const char* name) {
+    TypeInfo info;
+    info.name = name;
+    if constexpr (!std::is_same_v<typename T::BaseType, T>) {
+        const TypeInfo& base = T::BaseType::staticType();
+        info.base = &base;
+        info.fields = base.fields;
+        info.ops = base.ops;
+        info.hooks = base.hooks;
+        info.executionOrder = base.executionOrder;
+    }
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+        info.create = [] { return std::unique_ptr<Component>(new T()); };
+#define SCOPE_HOOK(flag, fn, sig) \
+    info.hooks.flag = info.hooks.flag || !std::is_same_v<decltype(&T::fn), sig Component::*>;
+    using VoidFn = void();
+    using TrigFn = void(Collider&);
+    using CollFn = void(const Collision&);
+    SCOPE_HOOK(awake, Awake, VoidFn)
+    SCOPE_HOOK(onEnable, OnEnable, VoidFn)
+    SCOPE_HOOK(onDisable, OnDisable, VoidFn)
+    SCOPE_HOOK(start, Start, VoidFn)
+    SCOPE_HOOK(update, Update, VoidFn)
+    SCOPE_HOOK(triggerEnter, OnTriggerEnter, TrigFn)
+    SCOPE_HOOK(triggerExit, OnTriggerExit, TrigFn)
+    SCOPE_HOOK(collisionEnter, OnCollisionEnter, CollFn)
+    SCOPE_HOOK(onDestroy, OnDestroy, VoidFn)
+#undef SCOPE_HOOK
+    TypeBuilder<T> b(info);
+    if constexpr (requires { T::describe(b); }) T::describe(b);
+    return info;
+}
+}  // namespace detail
+
+}  // namespace scope

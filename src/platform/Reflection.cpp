@@ -1,0 +1,125 @@
+#include "platform/Reflection.h"
+
+#include <algorithm>
+
+#include "platform/Codecs.h"
+#include "platform/GameObject.h"
+
+namespace scope {
+
+const FieldInfo* findField(const std::vector<FieldInfo>& fields, std::string_view name) {
+    for (const FieldInfo& f : fields)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+void readFields(void* self, const std::vector<FieldInfo>& fields, const json& value, LoadContext& ctx) {
+    for (auto& [key, v] : value.items()) {
+        const FieldInfo* f = findField(fields, key);
+        if (!f) throw FieldError("unknown field", "." + key);
+        try {
+            f->set(self, v, ctx);
+        } catch (FieldError& e) {
+            e.where = "." + key + e.where;
+            throw;
+        }
+    }
+}
+
+json writeFields(const void* self, const std::vector<FieldInfo>& fields) {
+    json o = json::object();
+    for (const FieldInfo& f : fields) o[f.name] = f.get(self);
+    return o;
+}
+
+const OpInfo* TypeInfo::op(std::string_view n) const {
+    // Later entries are the most derived: they win.
+    for (auto it = ops.rbegin(); it != ops.rend(); ++it)
+        if (it->name == n) return &*it;
+    return nullptr;
+}
+
+bool TypeInfo::isA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        if (t == &other) return true;
+    return &other == &Component::staticType();
+}
+
+TypeRegistry& TypeRegistry::instance() {
+    static TypeRegistry r;
+    return r;
+}
+
+void TypeRegistry::add(const TypeInfo* t) {
+    if (std::find(types_.begin(), types_.end(), t) == types_.end()) types_.push_back(t);
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) const {
+    for (const TypeInfo* t : types_)
+        if (t->name == name) return t;
+    return nullptr;
+}
+
+std::string objectPath(const GameObject* o) {
+    if (!o) return {};
+    std::string p;
+    for (const GameObject* g = o; g; g = g->parent()) p = "/" + g->name + p;
+    return p;
+}
+
+std::string componentPath(const Component* c) {
+    if (!c) return {};
+    return objectPath(&c->gameObject()) + ":" + c->type().name;
+}
+
+// ---- codecs ---------------------------------------------------------------------------------
+
+std::string describeJson(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return j.get<bool>() ? "true" : "false";
+        case json::value_t::string: {
+            std::string s = j.get<std::string>();
+            if (s.size() > 40) s = s.substr(0, 40) + "...";
+            return "the string \"" + s + "\"";
+        }
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "the integer " + j.dump();
+        case json::value_t::number_float: return "the number " + j.dump();
+        case json::value_t::array: return "an array of " + std::to_string(j.size());
+        case json::value_t::object: return "an object";
+        default: return "a value of another kind";
+    }
+}
+
+void throwExpected(const char* what, const json& j) {
+    throw FieldError(std::string("expected ") + what + ", found " + describeJson(j));
+}
+
+void readFloats(float* out, size_t n, size_t minN, const json& j, const char* what) {
+    if (!j.is_array() || j.size() < minN || j.size() > n) throwExpected(what, j);
+    for (size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) throwExpected(what, j);
+        out[i] = j[i].get<float>();
+    }
+}
+
+void Codec<Color>::read(Color& v, const json& j, LoadContext&) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        auto hex = [&](size_t at) -> float {
+            int x = std::stoi(s.substr(at, 2), nullptr, 16);
+            return static_cast<float>(x) / 255.0f;
+        };
+        bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                  std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        if (!ok) throwExpected("a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]", j);
+        v = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+        return;
+    }
+    float c[4] = {1, 1, 1, 1};
+    readFloats(c, 4, 3, j, "a colour [r, g, b] or [r, g, b, a]");
+    v = {c[0], c[1], c[2], c[3]};
+}
+
+}  // namespace scope

@@ -1,0 +1,269 @@
+#pragma once
+// Type descriptions for components: the scene-set fields a type reads from scene data and the
+// operations buttons, sliders and scripts may call by name. A type writes them once, in its
+// static describe(TypeBuilder<T>&).
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+namespace scope {
+
+using json = nlohmann::json;
+class Component;
+class GameObject;
+struct TypeInfo;
+class Prefab;
+namespace detail {
+template <class T>
+TypeInfo buildType(const char* name);
+}
+
+// A field value that cannot be taken; `where` grows as the error travels outwards
+// ("[2].Damage" and so on) so the final message names the exact place.
+struct FieldError : std::runtime_error {
+    std::string where;
+    FieldError(std::string msg, std::string where_ = {})
+        : std::runtime_error(std::move(msg)), where(std::move(where_)) {}
+};
+
+// What a field reader may ask of the scene being loaded.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    // Object path: "/Root/Child" from the scene root, "./Child" or "." from the root of the
+    // template instance being built. Throws FieldError when it names nothing.
+    virtual GameObject* resolveObject(const std::string& path) = 0;
+    virtual Component* resolveComponent(const std::string& path, const TypeInfo& type) = 0;
+    virtual std::shared_ptr<const Prefab> resolvePrefab(const std::string& name) = 0;
+    virtual void checkAsset(std::string_view kind, const std::string& name) = 0;
+};
+
+// Text form of a reference, for scripts and tools.
+std::string objectPath(const GameObject* o);
+std::string componentPath(const Component* c);
+
+// ---- enums by name -------------------------------------------------------------------
+template <class E>
+struct EnumNames;  // specialise with SCOPE_ENUM_NAMES
+
+#define SCOPE_ENUM_NAMES(E, ...)                                                 \
+    template <>                                                                  \
+    struct scope::EnumNames<E> {                                                 \
+        static constexpr std::pair<std::string_view, E> names[] = {__VA_ARGS__}; \
+    }
+
+template <class T>
+concept NamedEnum = std::is_enum_v<T> && requires { EnumNames<T>::names; };
+
+// ---- assets ----------------------------------------------------------------------------
+// A named asset of a kind ("audio", "sprite", "mesh", "font"); the renderer and the audio
+// back end resolve the names. Kept as a name so scenes stay data.
+template <const char* Kind>
+struct Asset {
+    std::string name;
+    bool empty() const { return name.empty(); }
+    bool operator==(const Asset&) const = default;
+};
+inline constexpr char kAudioKind[] = "audio";
+inline constexpr char kSpriteKind[] = "sprite";
+inline constexpr char kMeshKind[] = "mesh";
+using AudioClipRef = Asset<kAudioKind>;
+using SpriteRef = Asset<kSpriteKind>;
+using MeshRef = Asset<kMeshKind>;
+
+// ---- fields ---------------------------------------------------------------------------
+struct FieldInfo {
+    std::string name;
+    std::function<void(void* self, const json& value, LoadContext& ctx)> set;
+    std::function<json(const void* self)> get;
+};
+
+template <class T>
+struct Codec;  // static void read(T&, const json&, LoadContext&); static json write(const T&);
+
+template <class Owner>
+class FieldList {
+public:
+    template <class V>
+    FieldList& field(std::string name, V Owner::*member) {
+        fields_.push_back(FieldInfo{
+            std::move(name),
+            [member](void* self, const json& v, LoadContext& ctx) {
+                Codec<V>::read(static_cast<Owner*>(self)->*member, v, ctx);
+            },
+            [member](const void* self) { return Codec<V>::write(static_cast<const Owner*>(self)->*member); }});
+        return *this;
+    }
+    std::vector<FieldInfo>& fields() { return fields_; }
+
+protected:
+    std::vector<FieldInfo> fields_;
+};
+
+// Plain serialisable records declare `static void describeRecord(RecordBuilder<R>&)`.
+template <class R>
+class RecordBuilder : public FieldList<R> {};
+
+template <class R>
+concept DescribedRecord = requires(RecordBuilder<R>& b) { R::describeRecord(b); };
+
+template <class R>
+const std::vector<FieldInfo>& recordFields() {
+    static const std::vector<FieldInfo> fields = [] {
+        RecordBuilder<R> b;
+        R::describeRecord(b);
+        return std::move(b.fields());
+    }();
+    return fields;
+}
+
+const FieldInfo* findField(const std::vector<FieldInfo>& fields, std::string_view name);
+// Reads every key of `value` (an object) into the fields; unknown keys are errors.
+void readFields(void* self, const std::vector<FieldInfo>& fields, const json& value, LoadContext& ctx);
+json writeFields(const void* self, const std::vector<FieldInfo>& fields);
+
+// ---- operations ---------------------------------------------------------------------------
+enum class ArgKind { None, Int, Float, Bool, String, Object, Component };
+
+struct OpArg {
+    int i = 0;
+    float f = 0;
+    bool b = false;
+    std::string s;
+    GameObject* object = nullptr;
+    Component* component = nullptr;
+};
+
+struct OpInfo {
+    std::string name;
+    ArgKind kind = ArgKind::None;
+    const TypeInfo* componentType = nullptr;  // for ArgKind::Component
+    std::function<void(void* self, const OpArg& arg)> call;
+};
+
+// ---- type descriptions -------------------------------------------------------------------
+struct HookFlags {
+    bool awake = false, onEnable = false, onDisable = false, start = false, update = false;
+    bool triggerEnter = false, triggerExit = false, collisionEnter = false, onDestroy = false;
+};
+
+struct TypeInfo {
+    std::string name;
+    const TypeInfo* base = nullptr;
+    int executionOrder = 0;  // lower runs first; ties fall back to scene order
+    HookFlags hooks;
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;  // own and inherited, inherited first
+    std::vector<OpInfo> ops;        // own and inherited
+
+    const FieldInfo* field(std::string_view n) const { return findField(fields, n); }
+    const OpInfo* op(std::string_view n) const;
+    bool isA(const TypeInfo& other) const;
+};
+
+class TypeRegistry {
+public:
+    static TypeRegistry& instance();
+    void add(const TypeInfo* t);
+    const TypeInfo* find(std::string_view name) const;
+    const std::vector<const TypeInfo*>& all() const { return types_; }
+
+private:
+    std::vector<const TypeInfo*> types_;
+};
+
+template <class T>
+class TypeBuilder : public FieldList<T> {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+    TypeBuilder& order(int executionOrder) {
+        info_.executionOrder = executionOrder;
+        return *this;
+    }
+    template <class V>
+    TypeBuilder& field(std::string name, V T::*member) {
+        FieldList<T>::field(std::move(name), member);
+        return *this;
+    }
+    TypeBuilder& op(std::string name, void (T::*fn)()) {
+        return add(std::move(name), ArgKind::None, nullptr,
+                   [fn](void* s, const OpArg&) { (static_cast<T*>(s)->*fn)(); });
+    }
+    TypeBuilder& op(std::string name, void (T::*fn)(int)) {
+        return add(std::move(name), ArgKind::Int, nullptr,
+                   [fn](void* s, const OpArg& a) { (static_cast<T*>(s)->*fn)(a.i); });
+    }
+    TypeBuilder& op(std::string name, void (T::*fn)(float)) {
+        return add(std::move(name), ArgKind::Float, nullptr,
+                   [fn](void* s, const OpArg& a) { (static_cast<T*>(s)->*fn)(a.f); });
+    }
+    TypeBuilder& op(std::string name, void (T::*fn)(bool)) {
+        return add(std::move(name), ArgKind::Bool, nullptr,
+                   [fn](void* s, const OpArg& a) { (static_cast<T*>(s)->*fn)(a.b); });
+    }
+    TypeBuilder& op(std::string name, void (T::*fn)(std::string)) {
+        return add(std::move(name), ArgKind::String, nullptr,
+                   [fn](void* s, const OpArg& a) { (static_cast<T*>(s)->*fn)(a.s); });
+    }
+    TypeBuilder& op(std::string name, void (T::*fn)(const std::string&)) {
+        return add(std::move(name), ArgKind::String, nullptr,
+                   [fn](void* s, const OpArg& a) { (static_cast<T*>(s)->*fn)(a.s); });
+    }
+    TypeBuilder& op(std::string name, void (T::*fn)(GameObject*)) {
+        return add(std::move(name), ArgKind::Object, nullptr,
+                   [fn](void* s, const OpArg& a) { (static_cast<T*>(s)->*fn)(a.object); });
+    }
+    template <class C>
+        requires std::is_base_of_v<Component, C>
+    TypeBuilder& op(std::string name, void (T::*fn)(C*)) {
+        return add(std::move(name), ArgKind::Component, &C::staticType(),
+                   [fn](void* s, const OpArg& a) {
+                       (static_cast<T*>(s)->*fn)(dynamic_cast<C*>(a.component));
+                   });
+    }
+    TypeInfo& info() { return info_; }
+
+private:
+    TypeBuilder& add(std::string name, ArgKind k, const TypeInfo* ct,
+                     std::function<void(void*, const OpArg&)> f) {
+        info_.ops.push_back(OpInfo{std::move(name), k, ct, std::move(f)});
+        return *this;
+    }
+    TypeInfo& info_;
+};
+
+// Inside a component class: names it, its base and its description hook.
+#define SCOPE_COMPONENT(T, Base)                                          \
+public:                                                                   \
+    using BaseType = Base;                                                \
+    static const ::scope::TypeInfo& staticType();                         \
+    const ::scope::TypeInfo& type() const override { return staticType(); } \
+    friend class ::scope::TypeBuilder<T>;                                 \
+    template <class U>                                                    \
+    friend ::scope::TypeInfo scope::detail::buildType(const char*);       \
+                                                                          \
+private:
+
+// In the component's .cpp: builds the description once and registers it at start-up.
+#define SCOPE_REGISTER(T)                                                            \
+    const ::scope::TypeInfo& T::staticType() {                                       \
+        static const ::scope::TypeInfo info = ::scope::detail::buildType<T>(#T);     \
+        return info;                                                                 \
+    }                                                                                \
+    static const bool scope_registered_##T = [] {                                    \
+        ::scope::TypeRegistry::instance().add(&T::staticType());                     \
+        return true;                                                                 \
+    }()
+
+}  // namespace scope

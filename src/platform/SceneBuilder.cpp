@@ -1,0 +1,366 @@
+#include "platform/SceneBuilder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+#include "platform/Runtime.h"
+
+namespace scope {
+
+namespace {
+constexpr int kMaxTemplateDepth = 16;
+const std::set<std::string, std::less<>> kObjectKeys = {
+    "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children",
+    "template", "set", "$root"};
+
+json readJsonFile(const std::filesystem::path& file, const std::string& label) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw SceneError(label + ": cannot open the file");
+    try {
+        return json::parse(in);
+    } catch (const json::parse_error& e) {
+        throw SceneError(label + ": malformed JSON: " + e.what());
+    }
+}
+}  // namespace
+
+SceneBuilder::SceneBuilder(Runtime& rt, std::filesystem::path file) : rt_(rt), file_(std::move(file)) {
+    std::error_code ec;
+    auto rel = std::filesystem::relative(file_, rt_.config().dataDir, ec);
+    fileLabel_ = (!ec && !rel.empty() && rel.native()[0] != '.') ? rel.string() : file_.string();
+}
+
+SceneBuilder::~SceneBuilder() { discard(); }
+
+void SceneBuilder::fail(const std::string& where, const std::string& msg) const {
+    throw SceneError(fileLabel_ + ": " + (where.empty() ? "" : where + ": ") + msg);
+}
+
+void SceneBuilder::loadLibrary(const json& doc, const std::string& from, int depth) {
+    if (depth > kMaxTemplateDepth) throw SceneError(from + ": includes nest too deeply");
+    if (doc.contains("include")) {
+        const json& inc = doc["include"];
+        if (!inc.is_array()) throw SceneError(from + ": \"include\" must be an array of file names");
+        for (const json& f : inc) {
+            if (!f.is_string()) throw SceneError(from + ": \"include\" entries must be file names");
+            std::string name = f.get<std::string>();
+            // Template libraries live inside the data folder.
+            if (name.find("..") != std::string::npos || (!name.empty() && name[0] == '/'))
+                throw SceneError(from + ": include \"" + name + "\" must be a path inside the data folder");
+            json lib = readJsonFile(rt_.config().dataDir / name, name);
+            if (!lib.is_object()) throw SceneError(name + ": expected an object with \"templates\"");
+            for (auto& [k, v] : lib.items())
+                if (k != "templates" && k != "include") throw SceneError(name + ": unknown key \"" + k + "\"");
+            loadLibrary(lib, name, depth + 1);
+        }
+    }
+    if (doc.contains("templates")) {
+        const json& t = doc["templates"];
+        if (!t.is_object()) throw SceneError(from + ": \"templates\" must be an object");
+        for (auto& [k, v] : t.items()) {
+            if (!v.is_object()) throw SceneError(from + ": template \"" + k + "\" must be an object");
+            (*library_)[k] = v;
+            libraryFile_[k] = from;
+        }
+    }
+}
+
+void SceneBuilder::parse() {
+    if (parsed_) return;
+    doc_ = readJsonFile(file_, fileLabel_);
+    if (!doc_.is_object()) fail("", "expected an object with \"objects\"");
+    for (auto& [k, v] : doc_.items())
+        if (k != "objects" && k != "templates" && k != "include") fail("", "unknown key \"" + k + "\"");
+    loadLibrary(doc_, fileLabel_, 0);
+    if (!doc_.contains("objects") || !doc_["objects"].is_array()) fail("", "\"objects\" must be an array");
+    for (const json& o : doc_["objects"]) objects_.push_back(expand(o, "", 0));
+    parsed_ = true;
+}
+
+json SceneBuilder::expand(const json& obj, const std::string& parentPath, int depth) {
+    std::string here = parentPath + "/" + (obj.is_object() && obj.contains("name") && obj["name"].is_string()
+                                               ? obj["name"].get<std::string>()
+                                               : std::string("?"));
+    if (!obj.is_object()) fail(parentPath.empty() ? "/" : parentPath, "an object must be a JSON object, found " + describeJson(obj));
+    if (depth > kMaxTemplateDepth) fail(here, "templates nest too deeply (a template that contains itself?)");
+    for (auto& [k, v] : obj.items())
+        if (!kObjectKeys.count(k)) fail(here, "unknown key \"" + k + "\"");
+    json out;
+    if (obj.contains("template")) {
+        if (!obj["template"].is_string()) fail(here, "\"template\" must name a template");
+        std::string tname = obj["template"].get<std::string>();
+        if (!library_->contains(tname)) fail(here, "unknown template \"" + tname + "\"");
+        out = expand((*library_)[tname], parentPath, depth + 1);
+        out["$root"] = true;
+        for (const char* k : {"name", "tag", "layer", "active", "position", "rotation", "scale"})
+            if (obj.contains(k)) out[k] = obj[k];
+        if (obj.contains("components")) {
+            if (!obj["components"].is_array()) fail(here, "\"components\" must be an array");
+            for (const json& c : obj["components"]) out["components"].push_back(c);
+        }
+        if (obj.contains("set")) {
+            const json& set = obj["set"];
+            if (!set.is_object()) fail(here, "\"set\" must be an object of \"Child/Path:Type.field\": value");
+            for (auto& [key, value] : set.items()) {
+                size_t colon = key.find(':');
+                size_t dot = key.find('.', colon == std::string::npos ? 0 : colon);
+                if (colon == std::string::npos || dot == std::string::npos)
+                    fail(here, "override \"" + key + "\" must read \"Child/Path:Type.field\"");
+                std::string childPath = key.substr(0, colon);
+                std::string type = key.substr(colon + 1, dot - colon - 1);
+                std::string field = key.substr(dot + 1);
+                json* target = &out;
+                size_t pos = 0;
+                while (pos < childPath.size()) {
+                    size_t slash = childPath.find('/', pos);
+                    std::string part = childPath.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+                    pos = slash == std::string::npos ? childPath.size() : slash + 1;
+                    if (part.empty()) continue;
+                    json* next = nullptr;
+                    if (target->contains("children"))
+                        for (json& c : (*target)["children"])
+                            if (c.value("name", "") == part) { next = &c; break; }
+                    if (!next) fail(here, "override \"" + key + "\": no child \"" + part + "\" in template \"" + tname + "\"");
+                    target = next;
+                }
+                json* comp = nullptr;
+                if (target->contains("components"))
+                    for (json& c : (*target)["components"])
+                        if (c.value("type", "") == type) { comp = &c; break; }
+                if (!comp) fail(here, "override \"" + key + "\": no " + type + " component there");
+                (*comp)["fields"][field] = value;
+            }
+        }
+        if (obj.contains("children")) {
+            if (!obj["children"].is_array()) fail(here, "\"children\" must be an array");
+            for (const json& c : obj["children"]) out["children"].push_back(expand(c, here, depth));
+        }
+        return out;
+    }
+    out = obj;
+    if (obj.contains("children")) {
+        if (!obj["children"].is_array()) fail(here, "\"children\" must be an array");
+        json kids = json::array();
+        for (const json& c : obj["children"]) kids.push_back(expand(c, here, depth));
+        out["children"] = std::move(kids);
+    }
+    return out;
+}
+
+GameObject* SceneBuilder::create(const json& obj, GameObject* parent, GameObject* instanceRoot,
+                                 const std::string& parentPath) {
+    std::string name = "Object";
+    if (obj.contains("name")) {
+        if (!obj["name"].is_string()) fail(parentPath + "/?", "\"name\" must be a string");
+        name = obj["name"].get<std::string>();
+    }
+    std::string here = parentPath + "/" + name;
+    auto* o = new GameObject(rt_, name);
+    o->parent_ = parent;
+    if (parent)
+        parent->children_.push_back(o);
+    else
+        newRoots_.push_back(o);
+    if (obj.value("$root", false) || !instanceRoot) instanceRoot = o;
+
+    struct Dummy : LoadContext {
+        GameObject* resolveObject(const std::string&) override { return nullptr; }
+        Component* resolveComponent(const std::string&, const TypeInfo&) override { return nullptr; }
+        std::shared_ptr<const Prefab> resolvePrefab(const std::string&) override { return nullptr; }
+        void checkAsset(std::string_view, const std::string&) override {}
+    } plain;
+    auto read = [&](const char* key, auto& into) {
+        if (!obj.contains(key)) return;
+        try {
+            Codec<std::decay_t<decltype(into)>>::read(into, obj[key], plain);
+        } catch (const FieldError& e) {
+            fail(here, std::string("\"") + key + "\": " + e.what());
+        }
+    };
+    read("tag", o->tag);
+    read("layer", o->layer);
+    if (o->layer < 0 || o->layer > 31) fail(here, "\"layer\" must be 0..31");
+    read("active", o->activeSelf_);
+    read("position", o->transform_.localPosition);
+    read("rotation", o->transform_.localRotation);
+    read("scale", o->transform_.localScale);
+
+    if (obj.contains("components")) {
+        const json& comps = obj["components"];
+        if (!comps.is_array()) fail(here, "\"components\" must be an array");
+        for (const json& c : comps) {
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                fail(here, "a component must be {\"type\": NAME, \"fields\": {...}}");
+            std::string tname = c["type"].get<std::string>();
+            for (auto& [k, v] : c.items())
+                if (k != "type" && k != "fields" && k != "enabled") fail(here, tname + ": unknown key \"" + k + "\"");
+            const TypeInfo* t = TypeRegistry::instance().find(tname);
+            if (!t) fail(here, "unknown component type \"" + tname + "\"");
+            if (!t->create) fail(here, "component type \"" + tname + "\" cannot be placed in a scene");
+            o->components_.push_back(t->create());
+            Component* comp = o->components_.back().get();
+            comp->object_ = o;
+            rt_.componentAdded(comp);
+            if (c.contains("enabled")) {
+                if (!c["enabled"].is_boolean()) fail(here, tname + ": \"enabled\" must be true or false");
+                comp->enabled_ = c["enabled"].get<bool>();
+            }
+            if (c.contains("fields")) {
+                if (!c["fields"].is_object()) fail(here, tname + ": \"fields\" must be an object");
+                pending_.push_back({comp, &c["fields"], instanceRoot, here});
+            }
+        }
+    }
+    if (obj.contains("children"))
+        for (const json& ch : obj["children"]) create(ch, o, instanceRoot, here);
+    return o;
+}
+
+void SceneBuilder::setFields() {
+    for (const Pending& p : pending_) {
+        currentRoot_ = p.instanceRoot;
+        const TypeInfo& t = p.component->type();
+        for (auto& [key, value] : p.fields->items()) {
+            const FieldInfo* f = t.field(key);
+            if (!f) fail(p.objectPath, t.name + "." + key + ": unknown field");
+            try {
+                f->set(p.component, value, *this);
+            } catch (const FieldError& e) {
+                fail(p.objectPath, t.name + "." + key + e.where + ": " + e.what());
+            }
+        }
+    }
+    pending_.clear();
+}
+
+void SceneBuilder::construct() {
+    parse();
+    bool wasBuilding = rt_.inBuild_;
+    rt_.inBuild_ = true;
+    try {
+        for (const json& o : objects_) create(o, nullptr, nullptr, "");
+        setFields();
+    } catch (...) {
+        rt_.inBuild_ = wasBuilding;
+        discard();
+        throw;
+    }
+    rt_.inBuild_ = wasBuilding;
+}
+
+void SceneBuilder::discard() {
+    for (GameObject* r : newRoots_) rt_.deleteTree(r);
+    newRoots_.clear();
+    pending_.clear();
+}
+
+void SceneBuilder::commit() {
+    std::vector<Component*> comps;
+    for (GameObject* r : newRoots_) {
+        rt_.roots_.push_back(r);
+        r->refreshActive(true);
+        rt_.collect(r, comps, true);
+    }
+    newRoots_.clear();
+    // Creation moments in execution order, scene order within a type's order.
+    std::stable_sort(comps.begin(), comps.end(), [](Component* a, Component* b) {
+        return a->type().executionOrder < b->type().executionOrder;
+    });
+    rt_.activateBatch(comps);
+}
+
+GameObject* SceneBuilder::instantiate(const Prefab& prefab, GameObject* parent, Vec3 position, Quat rotation) {
+    spawning_ = true;
+    library_ = std::const_pointer_cast<json>(prefab.library() ? prefab.library() : std::make_shared<const json>(json::object()));
+    bool wasBuilding = rt_.inBuild_;
+    rt_.inBuild_ = true;
+    GameObject* o = nullptr;
+    try {
+        json tree = prefab.tree();
+        tree["$root"] = true;
+        o = create(tree, nullptr, nullptr, "");
+        setFields();
+    } catch (...) {
+        rt_.inBuild_ = wasBuilding;
+        discard();
+        throw;
+    }
+    rt_.inBuild_ = wasBuilding;
+    newRoots_.clear();
+    o->transform_.localPosition = position;
+    o->transform_.localRotation = rotation;
+    o->parent_ = parent;
+    if (parent) {
+        parent->children_.push_back(o);
+        o->transform_.setPosition(position);
+        o->transform_.setRotation(rotation);
+    } else {
+        rt_.roots_.push_back(o);
+    }
+    o->refreshActive(!parent || parent->activeInHierarchy_);
+    std::vector<Component*> comps;
+    rt_.collect(o, comps, true);
+    rt_.activateBatch(comps);
+    return o;
+}
+
+// ---- references ---------------------------------------------------------------------------
+
+GameObject* SceneBuilder::resolveObject(const std::string& path) {
+    if (path == "." || path.rfind("./", 0) == 0) {
+        if (!currentRoot_) throw FieldError("\"" + path + "\" is relative but there is no template root");
+        if (path == ".") return currentRoot_;
+        if (Transform* t = currentRoot_->transform().Find(path.substr(2))) return &t->gameObject();
+        throw FieldError("\"" + path + "\" names no object inside the template");
+    }
+    if (path.empty() || path[0] != '/') throw FieldError("object path \"" + path + "\" must start with \"/\" or \"./\"");
+    std::string_view rest(path);
+    rest.remove_prefix(1);
+    size_t slash = rest.find('/');
+    std::string_view first = rest.substr(0, slash);
+    auto search = [&](const std::vector<GameObject*>& roots) -> GameObject* {
+        for (GameObject* r : roots) {
+            if (r->name != first) continue;
+            if (slash == std::string_view::npos) return r;
+            if (Transform* t = r->transform().Find(rest.substr(slash + 1))) return &t->gameObject();
+        }
+        return nullptr;
+    };
+    if (GameObject* g = search(newRoots_)) return g;
+    if (spawning_)
+        if (GameObject* g = rt_.FindPath(path)) return g;
+    throw FieldError("\"" + path + "\" names no object");
+}
+
+Component* SceneBuilder::resolveComponent(const std::string& path, const TypeInfo& type) {
+    size_t colon = path.rfind(':');
+    std::string objPath = colon == std::string::npos ? path : path.substr(0, colon);
+    GameObject* o = resolveObject(objPath);
+    const TypeInfo* want = &type;
+    if (colon != std::string::npos) {
+        std::string tname = path.substr(colon + 1);
+        want = TypeRegistry::instance().find(tname);
+        if (!want) throw FieldError("unknown component type \"" + tname + "\" in \"" + path + "\"");
+        if (!want->isA(type)) throw FieldError("\"" + path + "\" is not a " + type.name);
+    }
+    if (Component* c = o->GetComponent(*want)) return c;
+    throw FieldError("\"" + objPath + "\" has no " + want->name + " component");
+}
+
+std::shared_ptr<const Prefab> SceneBuilder::resolvePrefab(const std::string& name) {
+    if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second;
+    if (!library_->contains(name)) throw FieldError("unknown template \"" + name + "\"");
+    auto file = libraryFile_.count(name) ? libraryFile_[name] : fileLabel_;
+    json tree = expand((*library_)[name], "", 0);
+    auto p = std::make_shared<const Prefab>(name, std::move(tree), file_.string(), library_);
+    prefabs_[name] = p;
+    return p;
+}
+
+void SceneBuilder::checkAsset(std::string_view kind, const std::string& name) {
+    if (!rt_.assets().known(kind, name))
+        throw FieldError("no " + std::string(kind) + " asset named \"" + name + "\"");
+}
+
+}  // namespace scope
