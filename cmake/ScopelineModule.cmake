@@ -1,6 +1,11 @@
 # Helpers shared by the module folders.
+#
+# Modules are object libraries, so that the self-registering type tables of every module
+# reach every binary. Object files do not travel through other libraries, so each binary
+# links the whole closure of the modules it names; the closure is worked out once all
+# folders are read (scopeline_finalize, deferred from the top-level file).
 
-# Adds every folder below ROOT (depth-first, sorted) that has a CMakeLists.txt.
+# Adds every folder below ROOT (sorted) that has a CMakeLists.txt.
 function(scopeline_add_subdirs root)
   file(GLOB_RECURSE lists RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${root}/*/CMakeLists.txt)
@@ -11,14 +16,43 @@ function(scopeline_add_subdirs root)
   endforeach()
 endfunction()
 
-# scopeline_module(NAME [DEPS ...]): an object library of the .cpp files in this folder
-# (not below it). Object libraries keep the self-registering type tables in every binary.
+# scopeline_module(NAME [DEPS ...]): an object library of the .cpp files in this folder.
 function(scopeline_module name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} OBJECT ${srcs})
   target_include_directories(${name} PUBLIC ${SCOPELINE_SRC})
   target_link_libraries(${name} PUBLIC ${M_DEPS})
+  set_property(GLOBAL APPEND PROPERTY SCOPELINE_MODULES ${name})
+  set_property(GLOBAL PROPERTY SCOPELINE_DEPS_${name} ${M_DEPS})
+endfunction()
+
+# Links TARGET with the closure of the modules named (ALL names every module).
+function(scopeline_link_modules target)
+  set_property(GLOBAL APPEND PROPERTY SCOPELINE_LINKED_TARGETS ${target})
+  set_property(GLOBAL PROPERTY SCOPELINE_ROOTS_${target} ${ARGN})
+endfunction()
+
+function(scopeline_finalize)
+  get_property(targets GLOBAL PROPERTY SCOPELINE_LINKED_TARGETS)
+  get_property(modules GLOBAL PROPERTY SCOPELINE_MODULES)
+  foreach(t ${targets})
+    get_property(queue GLOBAL PROPERTY SCOPELINE_ROOTS_${t})
+    if("ALL" IN_LIST queue)
+      list(REMOVE_ITEM queue ALL)
+      list(APPEND queue ${modules})
+    endif()
+    set(closure "")
+    while(queue)
+      list(POP_FRONT queue item)
+      if(NOT item IN_LIST closure)
+        list(APPEND closure ${item})
+        get_property(deps GLOBAL PROPERTY SCOPELINE_DEPS_${item})
+        list(APPEND queue ${deps})
+      endif()
+    endwhile()
+    target_link_libraries(${t} PRIVATE ${closure})
+  endforeach()
 endfunction()
 
 # scopeline_test(NAME [DEPS ...]): one GoogleTest binary from the .cpp files in this folder.
@@ -27,7 +61,8 @@ function(scopeline_test name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${SCOPELINE_SRC} ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
+  scopeline_link_modules(${name} ${T_DEPS})
   target_compile_definitions(${name} PRIVATE
     SCOPELINE_DATA_DIR="${SCOPELINE_DATA_DIR}"
     SCOPELINE_BINARY_DIR="${CMAKE_BINARY_DIR}"

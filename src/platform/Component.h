@@ -110,7 +110,7 @@ TypeInfo buildType(const char* name) {
     SCOPE_HOOK(onDestroy, OnDestroy, VoidFn)
 #undef SCOPE_HOOK
     TypeBuilder<T> b(info);
-    if constexpr (requires { T::describe(b); }) T::describe(b);
+    if constexpr (requires(TypeBuilder<T>& x) { T::describe(x); }) T::describe(b);
     return info;
 }
 }  // namespace detail

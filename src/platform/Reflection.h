@@ -95,6 +95,7 @@ struct Codec;  // static void read(T&, const json&, LoadContext&); static json w
 template <class Owner>
 class FieldList {
 public:
+    explicit FieldList(std::vector<FieldInfo>& out) : fields_(out) {}
     template <class V>
     FieldList& field(std::string name, V Owner::*member) {
         fields_.push_back(FieldInfo{
@@ -108,12 +109,18 @@ public:
     std::vector<FieldInfo>& fields() { return fields_; }
 
 protected:
-    std::vector<FieldInfo> fields_;
+    std::vector<FieldInfo>& fields_;
 };
 
 // Plain serialisable records declare `static void describeRecord(RecordBuilder<R>&)`.
 template <class R>
-class RecordBuilder : public FieldList<R> {};
+class RecordBuilder : public FieldList<R> {
+public:
+    RecordBuilder() : FieldList<R>(own_) {}
+
+private:
+    std::vector<FieldInfo> own_;
+};
 
 template <class R>
 concept DescribedRecord = requires(RecordBuilder<R>& b) { R::describeRecord(b); };
@@ -186,7 +193,7 @@ private:
 template <class T>
 class TypeBuilder : public FieldList<T> {
 public:
-    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+    explicit TypeBuilder(TypeInfo& info) : FieldList<T>(info.fields), info_(info) {}
     TypeBuilder& order(int executionOrder) {
         info_.executionOrder = executionOrder;
         return *this;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/AssetCatalogue.h"
+#include "platform/AudioMixer.h"
 #include "platform/DebugLog.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
@@ -66,6 +67,7 @@ public:
     PlatformServices& platform() { return platform_; }
     Scheduler& scheduler() { return scheduler_; }
     AssetCatalogue& assets() { return assets_; }
+    AudioMixer& audio() { return audio_; }
     const Config& config() const { return config_; }
     void addSystem(RuntimeSystem* s) { systems_.push_back(s); }
     template <class T> T* system() const {
@@ -157,6 +159,7 @@ private:
     PlatformServices platform_;
     Scheduler scheduler_;
     AssetCatalogue assets_;
+    AudioMixer audio_;
     std::vector<RuntimeSystem*> systems_;
 
     std::map<std::string, std::filesystem::path, std::less<>> build_;

@@ -1,0 +1,33 @@
+#pragma once
+// The program's flags. Bad flags are reported by name and the program exits with 2.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scope {
+
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    std::filesystem::path script, profile, data, log;
+    std::string startScene;
+    uint64_t seed = 1;
+    int fps = 60;
+    std::optional<long long> maxFrames;
+    // Desktop only.
+    std::filesystem::path screenshot;
+    int screenshotFrames = 5;
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    // Autoplay bot.
+    bool autoplay = false;
+    std::optional<int> quest, story;
+
+    // Returns false with `error` set when a flag is unknown or its value is bad.
+    bool parse(const std::vector<std::string>& args, std::string& error);
+    static const char* usage();
+};
+
+}  // namespace scope

@@ -1,0 +1,62 @@
+#include "app/host/GameHost.h"
+
+#include <cstdlib>
+
+#include "app/host/HostExtension.h"
+#include "platform/MemorySettings.h"
+#include "platform/sqlite/SqliteSettings.h"
+
+namespace scope {
+
+std::filesystem::path GameHost::defaultProfileDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "scopeline";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/scopeline";
+    return std::filesystem::current_path() / "profile";
+}
+
+GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
+    if (options_.profileDir.empty()) options_.profileDir = defaultProfileDir();
+    // The log comes first so that the store can report a file it had to move aside.
+    auto pendingLines = std::make_shared<std::vector<std::string>>();
+    std::unique_ptr<StoredSettings> store;
+    if (options_.memoryStore) {
+        store = std::make_unique<MemorySettings>();
+    } else {
+        store = std::make_unique<SqliteSettings>(options_.profileDir / "settings.db",
+                                                 [pendingLines](const std::string& l) { pendingLines->push_back(l); });
+    }
+    rt_ = std::make_unique<Runtime>(Runtime::Config{options_.dataDir, options_.seed}, std::move(store));
+    rt_->log().setEcho(options_.echoLog);
+    auto logFile = options_.logFile.empty() ? options_.profileDir / "debug.log" : options_.logFile;
+    if (!rt_->log().openFile(logFile)) rt_->log().Log("Cannot open the log file " + logFile.string());
+    for (auto& l : *pendingLines) rt_->log().Log(l);
+    for (const HostExtension& e : HostExtension::all()) {
+        if (auto s = e.create(*this)) {
+            rt_->addSystem(s.get());
+            systems_.push_back(std::move(s));
+        }
+    }
+}
+
+GameHost::~GameHost() {
+    rt_.reset();  // scene objects go before the systems they use
+    systems_.clear();
+}
+
+bool GameHost::boot(const std::string& startScene, std::string& error) {
+    try {
+        rt_->loadBuildList();
+        std::string name = startScene.empty() ? rt_->startSceneName() : startScene;
+        if (name.empty()) {
+            error = "the build list names no start scene";
+            return false;
+        }
+        rt_->loadSceneNow(name);
+    } catch (const SceneError& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace scope

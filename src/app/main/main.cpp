@@ -1,0 +1,79 @@
+// scopeline: the desktop game, or with --headless the same game without a window, driven by
+// a scenario script.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/host/FrontEnd.h"
+#include "app/host/GameHost.h"
+#include "app/host/CommandLine.h"
+#include "app/script/ScriptRunner.h"
+
+using namespace scope;
+
+namespace {
+
+int runHeadless(const CommandLine& cl) {
+    HostOptions o;
+    o.dataDir = cl.data.empty() ? std::filesystem::path(SCOPELINE_DATA_DIR) : cl.data;
+    o.profileDir = cl.profile;
+    o.logFile = cl.log;
+    o.seed = cl.seed;
+    std::string scriptText;
+    if (!cl.script.empty()) {
+        std::ifstream in(cl.script, std::ios::binary);
+        if (!in) {
+            std::cerr << "scopeline: cannot read the script " << cl.script << '\n';
+            return 2;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        scriptText = ss.str();
+    }
+    GameHost host(o);
+    const float dt = 1.0f / static_cast<float>(cl.fps);
+    long long framesLeft = cl.maxFrames ? *cl.maxFrames : (cl.script.empty() ? 600 : -1);
+    bool outOfFrames = false;
+    auto step = [&] {
+        if (framesLeft == 0) {
+            outOfFrames = true;
+            host.runtime().platform().Quit();
+            return;
+        }
+        if (framesLeft > 0) --framesLeft;
+        host.frame(dt);
+    };
+    ScriptRunner runner(host.runtime(), dt, step);
+    std::string error;
+    if (!runner.load(scriptText, cl.script.string(), error)) {
+        std::cerr << error << '\n';
+        return 2;
+    }
+    if (!host.boot(cl.startScene, error)) {
+        std::cerr << "scopeline: " << error << '\n';
+        return 2;
+    }
+    if (cl.autoplay) return FrontEnd::runAutoplay(host, cl.quest, cl.story, dt);
+    int rc = runner.run(std::cout, std::cerr);
+    if (rc == 0 && cl.script.empty())
+        while (!host.runtime().platform().quitRequested) step();
+    if (outOfFrames && rc == 0) std::cerr << "scopeline: stopped after --max-frames\n";
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine cl;
+    std::string error;
+    if (!cl.parse(std::vector<std::string>(argv + 1, argv + argc), error)) {
+        std::cerr << "scopeline: " << error << '\n' << CommandLine::usage();
+        return 2;
+    }
+    if (cl.help) {
+        std::cout << CommandLine::usage();
+        return 0;
+    }
+    if (cl.headless || cl.autoplay) return runHeadless(cl);
+    return FrontEnd::runDesktop(cl);
+}

@@ -1,0 +1,157 @@
+#include "app/script/ScriptRunner.h"
+
+#include <cmath>
+#include <ostream>
+#include <sstream>
+
+#include "app/script/ScriptPath.h"
+
+namespace scope {
+
+std::map<std::string, ScriptCommand>& ScriptRunner::table() {
+    static std::map<std::string, ScriptCommand> t;
+    return t;
+}
+
+void ScriptRunner::addCommand(ScriptCommand c) {
+    std::string name = c.name;
+    table()[name] = std::move(c);
+}
+
+const std::map<std::string, ScriptCommand>& ScriptRunner::commands() { return table(); }
+
+ScriptRunner::ScriptRunner(Runtime& rt, float frameSeconds, std::function<void()> stepFrame)
+    : rt_(rt), frameSeconds_(frameSeconds), stepFrame_(std::move(stepFrame)) {}
+
+std::vector<std::string> splitScriptLine(const std::string& line, std::string& error) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size()) break;
+        if (line[i] == '#') break;
+        std::string tok;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
+                    tok += line[i++];
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    tok += c;
+                }
+            }
+            if (!closed) {
+                error = "unclosed double quote";
+                return {};
+            }
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) tok += line[i++];
+        }
+        out.push_back(std::move(tok));
+    }
+    return out;
+}
+
+bool ScriptRunner::load(const std::string& text, const std::string& label, std::string& error) {
+    label_ = label;
+    lines_.clear();
+    std::istringstream in(text);
+    std::string raw;
+    int n = 0;
+    while (std::getline(in, raw)) {
+        ++n;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        std::string why;
+        auto args = splitScriptLine(raw, why);
+        if (!why.empty()) {
+            error = label + ":" + std::to_string(n) + ": " + why;
+            return false;
+        }
+        if (args.empty()) continue;
+        auto it = table().find(args[0]);
+        if (it == table().end()) {
+            error = label + ":" + std::to_string(n) + ": unknown command \"" + args[0] + "\"";
+            return false;
+        }
+        const ScriptCommand& c = it->second;
+        int count = static_cast<int>(args.size()) - 1;
+        if (count < c.minArgs || (c.maxArgs >= 0 && count > c.maxArgs)) {
+            error = label + ":" + std::to_string(n) + ": usage: " + c.usage;
+            return false;
+        }
+        lines_.push_back({n, raw, std::move(args)});
+    }
+    return true;
+}
+
+int ScriptRunner::run(std::ostream& out, std::ostream& err) {
+    out_ = &out;
+    logMark_ = rt_.log().lines().size();
+    for (const ScriptLine& l : lines_) {
+        if (quit()) {
+            out << label_ << ":" << l.number << ": the game quit; the rest of the script is skipped\n";
+            return 0;
+        }
+        try {
+            table().at(l.args[0]).run(*this, l);
+        } catch (const ScriptFailure& f) {
+            err << f.what() << '\n';
+            return 1;
+        } catch (const ScriptMalformed& m) {
+            err << m.what() << '\n';
+            return 2;
+        } catch (const PathError& p) {
+            err << label_ << ":" << l.number << ": " << l.text << "\n  " << p.what() << '\n';
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void ScriptRunner::step(int frames) {
+    for (int i = 0; i < frames && !quit(); ++i) stepFrame_();
+}
+
+bool ScriptRunner::stepUntil(const std::function<bool()>& done, double seconds) {
+    int limit = static_cast<int>(std::ceil(seconds / frameSeconds_));
+    for (int i = 0; i <= limit; ++i) {
+        if (done()) return true;
+        if (quit()) return false;
+        if (i < limit) stepFrame_();
+    }
+    return false;
+}
+
+void ScriptRunner::fail(const ScriptLine& l, const std::string& expected, const std::string& found) const {
+    throw ScriptFailure(label_ + ":" + std::to_string(l.number) + ": " + l.text + "\n  expected: " + expected +
+                        "\n  found:    " + found);
+}
+
+void ScriptRunner::malformed(const ScriptLine& l, const std::string& why) const {
+    throw ScriptMalformed(label_ + ":" + std::to_string(l.number) + ": " + why);
+}
+
+GameObject* ScriptRunner::object(const ScriptLine& l, const std::string& path) const {
+    try {
+        return resolveScriptPath(rt_, path);
+    } catch (const PathError& e) {
+        fail(l, "an object at " + path, e.what());
+    }
+}
+
+double ScriptRunner::number(const ScriptLine& l, const std::string& text) const {
+    try {
+        size_t used = 0;
+        double v = std::stod(text, &used);
+        if (used == text.size() && std::isfinite(v)) return v;
+    } catch (...) {
+    }
+    malformed(l, "\"" + text + "\" is not a number");
+}
+
+}  // namespace scope

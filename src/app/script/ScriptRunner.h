@@ -1,0 +1,88 @@
+#pragma once
+// Plays a scenario script against a running game: one command per line, `#` comments,
+// arguments with spaces in double quotes. Exit codes: 0 all passed, 1 an expectation failed,
+// 2 the script (or a flag) is malformed. Subsystems add their own commands to the table.
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Runtime.h"
+
+namespace scope {
+
+class ScriptRunner;
+
+struct ScriptLine {
+    int number = 0;
+    std::string text;
+    std::vector<std::string> args;  // args[0] is the command
+};
+
+// An expectation that did not hold (exit 1).
+struct ScriptFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// A command that cannot be carried out as written (exit 2).
+struct ScriptMalformed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct ScriptCommand {
+    std::string name;
+    int minArgs = 0, maxArgs = 0;  // not counting the command itself; -1 = any
+    std::string usage;
+    std::function<void(ScriptRunner&, const ScriptLine&)> run;
+};
+
+class ScriptRunner {
+public:
+    // `stepFrame` advances the game by one frame of `frameSeconds` unscaled time.
+    ScriptRunner(Runtime& rt, float frameSeconds, std::function<void()> stepFrame);
+
+    static void addCommand(ScriptCommand c);
+    static const std::map<std::string, ScriptCommand>& commands();
+
+    // Splits text into lines and checks every command and its argument count.
+    // Returns false with `error` set ("FILE:LINE: ...") when malformed.
+    bool load(const std::string& text, const std::string& label, std::string& error);
+    // Runs the loaded commands; writes `print` output to `out` and failures to `err`.
+    int run(std::ostream& out, std::ostream& err);
+
+    // ---- for command handlers ----
+    Runtime& runtime() { return rt_; }
+    std::ostream& out() { return *out_; }
+    float frameSeconds() const { return frameSeconds_; }
+    void step(int frames = 1);
+    // Steps until `done` holds, at most `seconds` of unscaled time; false on time-out.
+    bool stepUntil(const std::function<bool()>& done, double seconds);
+    [[noreturn]] void fail(const ScriptLine& l, const std::string& expected, const std::string& found) const;
+    [[noreturn]] void malformed(const ScriptLine& l, const std::string& why) const;
+    GameObject* object(const ScriptLine& l, const std::string& path) const;
+    double number(const ScriptLine& l, const std::string& text) const;
+    size_t logMark() const { return logMark_; }
+    void setLogMark(size_t m) { logMark_ = m; }
+    // Mark for subsystems that keep their own event records (analytics).
+    uint64_t markSerial() const { return markSerial_; }
+    const std::string& label() const { return label_; }
+    bool quit() const { return rt_.platform().quitRequested; }
+
+private:
+    static std::map<std::string, ScriptCommand>& table();
+    Runtime& rt_;
+    float frameSeconds_;
+    std::function<void()> stepFrame_;
+    std::vector<ScriptLine> lines_;
+    std::string label_;
+    std::ostream* out_ = nullptr;
+    size_t logMark_ = 0;
+    uint64_t markSerial_ = 0;
+    friend void registerCoreScriptCommands();
+};
+
+// Tokenises one line: whitespace-separated, "double quoted" with \" and \\ escapes.
+std::vector<std::string> splitScriptLine(const std::string& line, std::string& error);
+
+}  // namespace scope

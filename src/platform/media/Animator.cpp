@@ -1,0 +1,5 @@
+#include "platform/media/Animator.h"
+
+namespace scope {
+SCOPE_REGISTER(Animator);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// A view into the scene. The highest-depth enabled camera on an active object is drawn.
+#include "platform/Runtime.h"
+
+namespace scope {
+
+class Camera : public Component {
+    SCOPE_COMPONENT(Camera, Component)
+public:
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClip = 0.1f;   // metres
+    float farClip = 1500;
+    int depth = 0;
+    Color background{0.55f, 0.7f, 0.9f, 1};
+
+    static void describe(TypeBuilder<Camera>& t) {
+        t.field("fieldOfView", &Camera::fieldOfView).field("nearClip", &Camera::nearClip);
+        t.field("farClip", &Camera::farClip).field("depth", &Camera::depth).field("background", &Camera::background);
+    }
+
+    // The camera tagged "MainCamera" (active, enabled), or nullptr.
+    static Camera* main(Runtime& rt);
+    // The camera that is drawn now: the enabled camera of highest depth.
+    static Camera* current(Runtime& rt);
+};
+
+}  // namespace scope

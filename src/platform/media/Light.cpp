@@ -1,0 +1,5 @@
+#include "platform/media/Light.h"
+
+namespace scope {
+SCOPE_REGISTER(Light);
+}

@@ -1,0 +1,5 @@
+#include "platform/media/MeshRenderer.h"
+
+namespace scope {
+SCOPE_REGISTER(MeshRenderer);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// What to draw for an object: a mesh (a primitive or a composed model from the data folder),
+// a colour and named material floats (such as "_Emission" for shining crates).
+#include <map>
+#include <string>
+
+#include "platform/Runtime.h"
+
+namespace scope {
+
+class MeshRenderer : public Component {
+    SCOPE_COMPONENT(MeshRenderer, Component)
+public:
+    MeshRef mesh{"box"};  // "box", "sphere", "capsule", "cylinder", "plane" or a model
+    Color color{0.8f, 0.8f, 0.8f, 1};
+    float emission = 0;  // 0..1, added glow
+    bool castShadows = true;
+
+    static void describe(TypeBuilder<MeshRenderer>& t) {
+        t.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color);
+        t.field("emission", &MeshRenderer::emission).field("castShadows", &MeshRenderer::castShadows);
+    }
+
+    // Material float properties by name; "_Emission" is the renderer's own glow.
+    void SetFloat(const std::string& name, float v) {
+        if (name == "_Emission") emission = v;
+        else floats_[name] = v;
+    }
+    float GetFloat(const std::string& name) const {
+        if (name == "_Emission") return emission;
+        auto it = floats_.find(name);
+        return it == floats_.end() ? 0.0f : it->second;
+    }
+
+private:
+    std::map<std::string, float> floats_;
+};
+
+}  // namespace scope

@@ -1,0 +1,33 @@
+#pragma once
+// Private to the navigation module: the Detour objects behind NavMesh.
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <memory>
+
+#include "platform/navigation/NavMesh.h"
+
+namespace scope {
+
+struct NavMesh::Impl {
+    struct MeshDeleter {
+        void operator()(dtNavMesh* m) const { dtFreeNavMesh(m); }
+    };
+    struct QueryDeleter {
+        void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+    };
+
+    std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
+    dtQueryFilter filter;  // walkable polygons carry flag kWalkFlag
+    NavMeshSettings settings;
+    std::size_t polygons = 0;
+    Vec3 bmin, bmax;
+    double buildSeconds = 0.0;
+
+    static constexpr unsigned short kWalkFlag = 0x01;
+    static constexpr int kMaxPathPolys = 1024;
+    static constexpr int kMaxQueryNodes = 4096;
+};
+
+}  // namespace scope

@@ -1,0 +1,5 @@
+#include "platform/ui/Canvas.h"
+
+namespace scope {
+SCOPE_REGISTER(Canvas);
+}

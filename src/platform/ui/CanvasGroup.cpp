@@ -1,0 +1,5 @@
+#include "platform/ui/CanvasGroup.h"
+
+namespace scope {
+SCOPE_REGISTER(CanvasGroup);
+}

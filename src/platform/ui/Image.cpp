@@ -1,0 +1,5 @@
+#include "platform/ui/Image.h"
+
+namespace scope {
+SCOPE_REGISTER(Image);
+}

@@ -1,0 +1,5 @@
+#include "platform/ui/Text.h"
+
+namespace scope {
+SCOPE_REGISTER(Text);
+}

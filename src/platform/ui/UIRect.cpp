@@ -1,0 +1,5 @@
+#include "platform/ui/UIRect.h"
+
+namespace scope {
+SCOPE_REGISTER(UIRect);
+}
