@@ -74,8 +74,38 @@ void SceneBuilder::parse() {
         if (k != "objects" && k != "templates" && k != "include") fail("", "unknown key \"" + k + "\"");
     loadLibrary(doc_, fileLabel_, 0);
     if (!doc_.contains("objects") || !doc_["objects"].is_array()) fail("", "\"objects\" must be an array");
-    for (const json& o : doc_["objects"]) objects_.push_back(expand(o, "", 0));
+    addObjects(doc_["objects"], fileLabel_, 0);
     parsed_ = true;
+}
+
+void SceneBuilder::addObjects(const json& list, const std::string& from, int depth) {
+    if (depth > kMaxTemplateDepth) throw SceneError(from + ": object includes nest too deeply");
+    for (const json& o : list) {
+        // {"include": "scenes/part.json"} splices the objects of another file in here, so
+        // that a large level can be kept in several files.
+        if (o.is_object() && o.size() == 1 && o.contains("include")) {
+            if (!o["include"].is_string()) throw SceneError(from + ": an object include must name a file");
+            std::string name = o["include"].get<std::string>();
+            if (name.find("..") != std::string::npos || (!name.empty() && name[0] == '/'))
+                throw SceneError(from + ": include \"" + name + "\" must be a path inside the data folder");
+            json part = readJsonFile(rt_.config().dataDir / name, name);
+            if (part.is_object()) {
+                for (auto& [k, v] : part.items())
+                    if (k != "objects" && k != "templates" && k != "include")
+                        throw SceneError(name + ": unknown key \"" + k + "\"");
+                loadLibrary(part, name, depth + 1);
+                if (!part.contains("objects") || !part["objects"].is_array())
+                    throw SceneError(name + ": \"objects\" must be an array");
+                addObjects(part["objects"], name, depth + 1);
+            } else if (part.is_array()) {
+                addObjects(part, name, depth + 1);
+            } else {
+                throw SceneError(name + ": expected an array of objects or {\"objects\": [...]}");
+            }
+            continue;
+        }
+        objects_.push_back(expand(o, "", 0));
+    }
 }
 
 json SceneBuilder::expand(const json& obj, const std::string& parentPath, int depth) {

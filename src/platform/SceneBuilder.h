@@ -4,7 +4,9 @@
 // A scene file:
 //   { "include": ["templates/npc.json"],          template libraries, relative to the data folder
 //     "templates": { "Crate": OBJECT, ... },
-//     "objects": [ OBJECT, ... ] }
+//     "objects": [ OBJECT, ..., {"include": "scenes/level/zone1.json"}, ... ] }
+// (an object include splices in the objects of another file: an array, or an object with
+// "objects" and optionally its own "templates" and "include")
 // OBJECT:
 //   { "name": "GameManager", "tag": "Player", "layer": 8, "active": true,
 //     "position": [x, y, z], "rotation": [x, y, z] (degrees), "scale": [x, y, z],
@@ -60,6 +62,7 @@ private:
     };
     json expand(const json& obj, const std::string& where, int depth);
     void loadLibrary(const json& doc, const std::string& from, int depth);
+    void addObjects(const json& list, const std::string& from, int depth);
     GameObject* create(const json& obj, GameObject* parent, GameObject* instanceRoot, const std::string& parentPath);
     void setFields();
     void discard();
