@@ -74,11 +74,12 @@ void SceneBuilder::parse() {
         if (k != "objects" && k != "templates" && k != "include") fail("", "unknown key \"" + k + "\"");
     loadLibrary(doc_, fileLabel_, 0);
     if (!doc_.contains("objects") || !doc_["objects"].is_array()) fail("", "\"objects\" must be an array");
-    addObjects(doc_["objects"], fileLabel_, 0);
+    addObjects(doc_["objects"], fileLabel_, 0, objects_, "");
     parsed_ = true;
 }
 
-void SceneBuilder::addObjects(const json& list, const std::string& from, int depth) {
+void SceneBuilder::addObjects(const json& list, const std::string& from, int depth, json& out,
+                              const std::string& parentPath) {
     if (depth > kMaxTemplateDepth) throw SceneError(from + ": object includes nest too deeply");
     for (const json& o : list) {
         // {"include": "scenes/part.json"} splices the objects of another file in here, so
@@ -96,15 +97,15 @@ void SceneBuilder::addObjects(const json& list, const std::string& from, int dep
                 loadLibrary(part, name, depth + 1);
                 if (!part.contains("objects") || !part["objects"].is_array())
                     throw SceneError(name + ": \"objects\" must be an array");
-                addObjects(part["objects"], name, depth + 1);
+                addObjects(part["objects"], name, depth + 1, out, parentPath);
             } else if (part.is_array()) {
-                addObjects(part, name, depth + 1);
+                addObjects(part, name, depth + 1, out, parentPath);
             } else {
                 throw SceneError(name + ": expected an array of objects or {\"objects\": [...]}");
             }
             continue;
         }
-        objects_.push_back(expand(o, "", 0));
+        out.push_back(expand(o, parentPath, 0));
     }
 }
 
@@ -164,7 +165,7 @@ json SceneBuilder::expand(const json& obj, const std::string& parentPath, int de
         }
         if (obj.contains("children")) {
             if (!obj["children"].is_array()) fail(here, "\"children\" must be an array");
-            for (const json& c : obj["children"]) out["children"].push_back(expand(c, here, depth));
+            addObjects(obj["children"], fileLabel_, 0, out["children"], here);
         }
         return out;
     }
@@ -172,7 +173,7 @@ json SceneBuilder::expand(const json& obj, const std::string& parentPath, int de
     if (obj.contains("children")) {
         if (!obj["children"].is_array()) fail(here, "\"children\" must be an array");
         json kids = json::array();
-        for (const json& c : obj["children"]) kids.push_back(expand(c, here, depth));
+        addObjects(obj["children"], fileLabel_, 0, kids, here);
         out["children"] = std::move(kids);
     }
     return out;

@@ -6,7 +6,7 @@
 //     "templates": { "Crate": OBJECT, ... },
 //     "objects": [ OBJECT, ..., {"include": "scenes/level/zone1.json"}, ... ] }
 // (an object include splices in the objects of another file: an array, or an object with
-// "objects" and optionally its own "templates" and "include")
+// "objects" and optionally its own "templates" and "include"; it may stand in "children" too)
 // OBJECT:
 //   { "name": "GameManager", "tag": "Player", "layer": 8, "active": true,
 //     "position": [x, y, z], "rotation": [x, y, z] (degrees), "scale": [x, y, z],
@@ -62,7 +62,7 @@ private:
     };
     json expand(const json& obj, const std::string& where, int depth);
     void loadLibrary(const json& doc, const std::string& from, int depth);
-    void addObjects(const json& list, const std::string& from, int depth);
+    void addObjects(const json& list, const std::string& from, int depth, json& out, const std::string& parentPath);
     GameObject* create(const json& obj, GameObject* parent, GameObject* instanceRoot, const std::string& parentPath);
     void setFields();
     void discard();

@@ -127,11 +127,13 @@ TEST_F(SceneLoader, ObjectIncludesSpliceOtherFilesInPlace) {
     dir.write("parts/zone.json", R"({"templates": {"Crate": {"name": "Crate", "components": [{"type": "Probe"}]}},
         "objects": [{"template": "Crate", "name": "C1"}, {"name": "Marker"}]})");
     dir.write("parts/more.json", R"([{"name": "Last"}])");
-    scene("Bad", R"({"objects": [{"name": "First"}, {"include": "parts/zone.json"}, {"include": "parts/more.json"}]})");
+    scene("Bad", R"({"objects": [{"name": "First"}, {"include": "parts/zone.json"}, {"include": "parts/more.json"},
+        {"name": "Group", "children": [{"include": "parts/more.json"}]}]})");
     rt->loadSceneNow("Bad");
     std::vector<std::string> names;
     for (GameObject* r : rt->roots()) names.push_back(r->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"First", "C1", "Marker", "Last"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"First", "C1", "Marker", "Last", "Group"}));
+    EXPECT_NE(at("/Group/Last"), nullptr);
     EXPECT_NE(tryLoad(R"({"objects": [{"include": "parts/missing.json"}]})").find("parts/missing.json"), std::string::npos);
 }
 
