@@ -74,12 +74,12 @@ void SceneBuilder::parse() {
         if (k != "objects" && k != "templates" && k != "include") fail("", "unknown key \"" + k + "\"");
     loadLibrary(doc_, fileLabel_, 0);
     if (!doc_.contains("objects") || !doc_["objects"].is_array()) fail("", "\"objects\" must be an array");
-    addObjects(doc_["objects"], fileLabel_, 0, objects_, "");
+    addObjects(doc_["objects"], fileLabel_, 0, objects_, "", 0);
     parsed_ = true;
 }
 
 void SceneBuilder::addObjects(const json& list, const std::string& from, int depth, json& out,
-                              const std::string& parentPath) {
+                              const std::string& parentPath, int templateDepth) {
     if (depth > kMaxTemplateDepth) throw SceneError(from + ": object includes nest too deeply");
     for (const json& o : list) {
         // {"include": "scenes/part.json"} splices the objects of another file in here, so
@@ -97,15 +97,15 @@ void SceneBuilder::addObjects(const json& list, const std::string& from, int dep
                 loadLibrary(part, name, depth + 1);
                 if (!part.contains("objects") || !part["objects"].is_array())
                     throw SceneError(name + ": \"objects\" must be an array");
-                addObjects(part["objects"], name, depth + 1, out, parentPath);
+                addObjects(part["objects"], name, depth + 1, out, parentPath, templateDepth);
             } else if (part.is_array()) {
-                addObjects(part, name, depth + 1, out, parentPath);
+                addObjects(part, name, depth + 1, out, parentPath, templateDepth);
             } else {
                 throw SceneError(name + ": expected an array of objects or {\"objects\": [...]}");
             }
             continue;
         }
-        out.push_back(expand(o, parentPath, 0));
+        out.push_back(expand(o, parentPath, templateDepth));
     }
 }
 
@@ -165,7 +165,7 @@ json SceneBuilder::expand(const json& obj, const std::string& parentPath, int de
         }
         if (obj.contains("children")) {
             if (!obj["children"].is_array()) fail(here, "\"children\" must be an array");
-            addObjects(obj["children"], fileLabel_, 0, out["children"], here);
+            addObjects(obj["children"], fileLabel_, 0, out["children"], here, depth);
         }
         return out;
     }
@@ -173,7 +173,7 @@ json SceneBuilder::expand(const json& obj, const std::string& parentPath, int de
     if (obj.contains("children")) {
         if (!obj["children"].is_array()) fail(here, "\"children\" must be an array");
         json kids = json::array();
-        addObjects(obj["children"], fileLabel_, 0, kids, here);
+        addObjects(obj["children"], fileLabel_, 0, kids, here, depth);
         out["children"] = std::move(kids);
     }
     return out;
