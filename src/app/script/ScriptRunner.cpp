@@ -20,6 +20,21 @@ void ScriptRunner::addCommand(ScriptCommand c) {
 
 const std::map<std::string, ScriptCommand>& ScriptRunner::commands() { return table(); }
 
+namespace {
+std::vector<std::function<void(ScriptRunner&)>>& markHooks() {
+    static std::vector<std::function<void(ScriptRunner&)>> hooks;
+    return hooks;
+}
+}  // namespace
+
+void ScriptRunner::addMarkHook(std::function<void(ScriptRunner&)> hook) { markHooks().push_back(std::move(hook)); }
+
+void ScriptRunner::setLogMark(size_t m) {
+    logMark_ = m;
+    ++markSerial_;
+    for (auto& hook : markHooks()) hook(*this);
+}
+
 ScriptRunner::ScriptRunner(Runtime& rt, float frameSeconds, std::function<void()> stepFrame)
     : rt_(rt), frameSeconds_(frameSeconds), stepFrame_(std::move(stepFrame)) {}
 
@@ -92,6 +107,7 @@ bool ScriptRunner::load(const std::string& text, const std::string& label, std::
 int ScriptRunner::run(std::ostream& out, std::ostream& err) {
     out_ = &out;
     logMark_ = rt_.log().lines().size();
+    for (auto& hook : markHooks()) hook(*this);
     for (const ScriptLine& l : lines_) {
         if (quit()) {
             out << label_ << ":" << l.number << ": the game quit; the rest of the script is skipped\n";

@@ -63,9 +63,13 @@ public:
     GameObject* object(const ScriptLine& l, const std::string& path) const;
     double number(const ScriptLine& l, const std::string& text) const;
     size_t logMark() const { return logMark_; }
-    void setLogMark(size_t m) { logMark_ = m; }
+    // Moves the log mark, counts one more mark and runs the mark hooks.
+    void setLogMark(size_t m);
     // Mark for subsystems that keep their own event records (analytics).
     uint64_t markSerial() const { return markSerial_; }
+    // Such subsystems move their own mark in a hook: called when the script starts and at
+    // every later mark.
+    static void addMarkHook(std::function<void(ScriptRunner&)> hook);
     const std::string& label() const { return label_; }
     bool quit() const { return rt_.platform().quitRequested; }
 

@@ -1,0 +1,96 @@
+// Frame time of the desktop front end on a city of about 2000 boxes at 1280 x 720: one game
+// frame, the 3D scene, the UI, and waiting for the driver to finish drawing. Runs through
+// the offscreen video driver, so no display is needed; with the software rasteriser the
+// figure depends on the cores it may use (LP_NUM_THREADS).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "app/desktop/DesktopApp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 45 x 45 grid of towers (2025 boxes) on a ground plane, a camera looking over it from a
+// hillside, a sun with fog, and a HUD canvas with a label and a button.
+fs::path writeCity(const fs::path& dir) {
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "build.json") << R"({"start": "City", "scenes": {"City": "scenes/City.json"}})";
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> height(4, 40), shade(0.35f, 0.85f);
+    std::string objects;
+    for (int x = 0; x < 45; ++x)
+        for (int z = 0; z < 45; ++z) {
+            float h = height(rng), g = shade(rng);
+            objects += R"({"name": "B", "position": [)" + std::to_string(x * 12 - 270) + ", " + std::to_string(h / 2) +
+                       ", " + std::to_string(z * 12 - 100) + R"(], "scale": [8, )" + std::to_string(h) +
+                       R"(, 8], "components": [{"type": "MeshRenderer", "fields": {"color": [)" + std::to_string(g) +
+                       ", " + std::to_string(g * 0.95f) + ", " + std::to_string(g * 0.9f) + R"(, 1]}}]},)" "\n";
+        }
+    std::ofstream(dir / "scenes/City.json") << R"({"objects": [)" << objects << R"(
+      {"name": "Ground", "scale": [60, 1, 60], "components": [{"type": "MeshRenderer", "fields": {"mesh": "plane", "color": [0.3, 0.33, 0.3, 1]}}]},
+      {"name": "Cam", "position": [0, 60, -160], "rotation": [18, 0, 0], "components": [{"type": "Camera", "fields": {"farClip": 2000}}]},
+      {"name": "Sun", "rotation": [45, 30, 0], "components": [{"type": "Light"}]},
+      {"name": "Hud", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Score", "components": [
+          {"type": "UIRect", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1], "size": [500, 70]}},
+          {"type": "Image", "fields": {"color": [0, 0, 0, 0.5]}},
+          {"type": "Text", "fields": {"text": "Targets left: 12   Score 4 500", "fontSize": 36}}]},
+        {"name": "Fire", "components": [
+          {"type": "UIRect", "fields": {"anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0], "position": [-40, 40], "size": [160, 160]}},
+          {"type": "Image", "fields": {"color": [0.8, 0.2, 0.2, 0.8], "sprite": "circle"}},
+          {"type": "Button"}]}
+      ]}
+    ]})";
+    return dir;
+}
+
+void BM_DesktopFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fs::path dir = fs::temp_directory_path() / ("scopeline-bench-desktop-" + std::to_string(std::random_device{}()));
+    writeCity(dir);
+    scope::CommandLine cl;
+    std::string error;
+    if (!cl.parse({"--data", dir.string(), "--profile", (dir / "profile").string(), "--screenshot",
+                   (dir / "unused.png").string(), "--size", "1280x720"},
+                  error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    {
+        scope::DesktopApp app(cl);
+        if (!app.start(error) || !app.boot(error)) {
+            state.SkipWithError(error.c_str());
+        } else {
+            for (int i = 0; i < 3; ++i) {  // warm the driver's shader and buffer caches
+                app.step(1.0f / 60);
+                app.render();
+            }
+            app.finishDrawing();
+            for (auto _ : state) {
+                app.pumpEvents();
+                app.step(1.0f / 60);
+                app.render();
+                app.finishDrawing();
+            }
+            // SCOPELINE_BENCH_SCREENSHOT=FILE keeps a picture of what was measured.
+            if (const char* shot = std::getenv("SCOPELINE_BENCH_SCREENSHOT"); shot && *shot) {
+                app.render();
+                if (!app.saveScreenshot(shot, error)) state.SkipWithError(error.c_str());
+            }
+            state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        }
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_DesktopFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,34 @@
+#include "ads/InitWithDefault.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "app/services/ServicesSystem.h"
+
+namespace scope {
+
+SCOPE_REGISTER(InitWithDefault);
+
+void InitWithDefault::Start() { StartRoutine(startServices()); }
+
+Routine InitWithDefault::startServices() {
+    GamingServices& gaming = services(runtime()).gaming();
+    // The start-up takes a fresh, empty options set; the local services need no options.
+    std::shared_ptr<AsyncResult> started = gaming.initialize();
+    co_await waitUntil([started] { return started->done(); });
+    if (!settle(*started)) co_return;
+    std::shared_ptr<ConsentCheckResult> consents = gaming.checkForRequiredConsents();
+    co_await waitUntil([consents] { return consents->done(); });
+    settle(*consents);
+}
+
+bool InitWithDefault::settle(const AsyncResult& step) {
+    if (!step.failed()) return true;
+    if (step.errorKind() == AsyncErrorKind::ConsentCheck) {
+        runtime().log().Log(step.error().empty() ? "Consent check failed" : step.error());
+        return false;
+    }
+    throw std::runtime_error(step.error().empty() ? "gaming services start-up failed" : step.error());
+}
+
+}  // namespace scope

@@ -1,0 +1,59 @@
+#pragma once
+// The desktop game: window, renderer, UI, sound and input around one GameHost.
+//
+// Each frame: window events go to the input (UI taps call Button::click and
+// Slider::SetValue), the game runs one frame of the measured time (at most 1/3 s), the
+// scene, the UI and the overlays are drawn, and the frame's sounds are played.
+//
+// With --script the scenario runs first, stepping fixed frames of 1/fps seconds like the
+// headless runner (drawn as it goes unless a screenshot was asked for). With --screenshot
+// the game then runs --frames more fixed frames, drawn into an off-screen frame of --size,
+// and the last one is written as a PNG; the program exits with the script's code (0 without
+// one). Without a screenshot the game goes on interactively until it quits.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/host/CommandLine.h"
+#include "app/host/GameHost.h"
+
+namespace scope {
+
+class UiLayout;
+
+class DesktopApp {
+public:
+    explicit DesktopApp(CommandLine cl);
+    ~DesktopApp();
+    DesktopApp(const DesktopApp&) = delete;
+    DesktopApp& operator=(const DesktopApp&) = delete;
+
+    // The whole program; returns the exit code.
+    int run();
+
+    // ---- pieces, for tests and benchmarks ----
+    // Window, renderers, sound and the game host (not booted yet); false with `error`.
+    bool start(std::string& error);
+    bool boot(std::string& error);
+    GameHost& host();
+    void pumpEvents();
+    void step(float seconds);
+    void render();
+    void present();
+    // Waits for the graphics driver to finish the frame (so timings include drawing).
+    void finishDrawing();
+    bool saveScreenshot(const std::filesystem::path& file, std::string& error);
+    // Size in pixels of what is drawn: the screenshot size, else the window's.
+    void frameSize(int& width, int& height) const;
+    // The UI as laid out by the last render().
+    const UiLayout& layout() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The desktop entry point the program's main() reaches through FrontEnd::runDesktop.
+int runDesktopGame(const CommandLine& cl);
+
+}  // namespace scope

@@ -1,0 +1,67 @@
+#pragma once
+// Turns window events into the game's input and UI taps.
+//
+// - The left mouse button is one finger: Began on press, Moved (with the pixels moved since
+//   the last frame, origin bottom left) or Stationary while held, Ended on release. A press
+//   that lands on the UI (a button, slider or any image that takes raycasts) or on an
+//   overlay is the UI's: the game sees no touch for it.
+// - UI: the press goes to the topmost raycast target's button or slider. A button shows its
+//   pressed look while the pointer stays on it and is clicked on release over it; a slider
+//   follows the pointer while it is held.
+// - Keys: Space is "fire" and "space", R "reload" and "r", Esc "escape", keypad 4 / 6
+//   "keypad4" / "keypad6"; letters, digits and arrows by name. The right button is the
+//   key "zoom"; the wheel adds to scrollDelta and taps "zoom-in" / "zoom-out". F11 asks for
+//   fullscreen; closing the window asks to quit.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/desktop/OverlayTaps.h"
+#include "app/desktop/UiLayout.h"
+#include "platform/Runtime.h"
+
+union SDL_Event;
+
+namespace scope {
+
+class Button;
+class Slider;
+
+class DesktopInput {
+public:
+    struct Actions {
+        bool quit = false;
+        bool toggleFullscreen = false;
+    };
+
+    // `screen`: pixels of the drawn frame; `pixelRatio`: frame pixels per window unit.
+    void handle(const SDL_Event& e, Runtime& rt, const OverlayTaps& overlay, Vec2 screen, Vec2 pixelRatio,
+                Actions& out);
+    // Before each game frame: this frame's touch (if any) and the screen size go in.
+    void feedFrame(Input& in, Vec2 screen);
+    // Lets go of every held key and the pointer (focus lost).
+    void releaseAll(Input& in);
+
+    // Game key names for an SDL key code; empty for keys the game does not use.
+    static std::vector<std::string> keyNames(int keycode);
+
+private:
+    void press(Vec2 p, Runtime& rt, const OverlayTaps& overlay, Vec2 screen);
+    void release(Vec2 p);
+    void drag(Vec2 p);
+    void slideTo(Vec2 p);
+
+    UiLayout layout_;
+    std::set<std::string> heldKeys_;
+    // The pointer as a finger.
+    bool held_ = false, began_ = false, ended_ = false, gameTouch_ = false;
+    Vec2 pos_, beganPos_, delta_;
+    // What the press went to.
+    Ref<Button> button_;
+    Ref<Slider> slider_;
+    Rect controlRect_;
+    bool overlayPress_ = false;
+    OverlayTaps::Area overlayArea_;
+};
+
+}  // namespace scope

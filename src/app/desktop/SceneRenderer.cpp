@@ -1,0 +1,409 @@
+#include "app/desktop/SceneRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <vector>
+
+#include "app/desktop/GlProgram.h"
+#include "app/desktop/PrimitiveMesh.h"
+#include "platform/media/Light.h"
+#include "platform/media/MeshRenderer.h"
+#include "platform/media/ParticleSystem.h"
+
+namespace scope {
+
+namespace {
+
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in float iEmission;
+uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+out vec3 vNormal;
+out vec4 vColor;
+out float vEmission;
+out float vDist;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 wp = m * vec4(aPos, 1.0);
+    // Inverse-transpose of rotation x scale without a matrix inverse: each column over its
+    // squared length.
+    vec3 c0 = iM0.xyz, c1 = iM1.xyz, c2 = iM2.xyz;
+    vNormal = c0 * (aNormal.x / max(dot(c0, c0), 1e-12)) + c1 * (aNormal.y / max(dot(c1, c1), 1e-12)) +
+              c2 * (aNormal.z / max(dot(c2, c2), 1e-12));
+    vColor = iColor;
+    vEmission = iEmission;
+    vDist = length(wp.xyz - uCamPos);
+    gl_Position = uViewProj * wp;
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+in float vEmission;
+in float vDist;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+out vec4 outColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    // Sky light from above, a little bounce from below.
+    float hemi = 0.8 + 0.2 * n.y;
+    vec3 lit = vColor.rgb * (uAmbient * hemi + uLightColor * diffuse) + vColor.rgb * vEmission;
+    float f = clamp(exp(-uFogDensity * vDist), 0.0, 1.0);
+    outColor = vec4(mix(uFogColor, lit, f), vColor.a);
+}
+)";
+
+const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing was drawn
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+uniform vec3 uForward;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec2 uTan;  // tangent of the half field of view, horizontal and vertical
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+out vec4 outColor;
+void main() {
+    vec3 d = normalize(uForward + uRight * (vNdc.x * uTan.x) + uUp * (vNdc.y * uTan.y));
+    vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.6)) : mix(uHorizon, uGround, min(1.0, -d.y * 6.0));
+    outColor = vec4(c, 1.0);
+}
+)";
+
+const char* kParticleVs = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vec3 wp = iPosSize.xyz + (uCamRight * aCorner.x + uCamUp * aCorner.y) * iPosSize.w;
+    vCorner = aCorner * 2.0;
+    vColor = iColor;
+    gl_Position = uViewProj * vec4(wp, 1.0);
+}
+)";
+
+const char* kParticleFs = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 outColor;
+void main() {
+    float r = dot(vCorner, vCorner);
+    if (r > 1.0) discard;
+    outColor = vec4(vColor.rgb, vColor.a * (1.0 - r));
+}
+)";
+
+struct Instance {
+    float model[16];
+    float color[4];
+    float emission;
+    float pad[3];
+};
+static_assert(sizeof(Instance) == 24 * sizeof(float));
+
+struct ParticleInstance {
+    float posSize[4];
+    float color[4];
+};
+
+struct MeshKind {
+    GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
+    GLsizei indexCount = 0;
+    size_t capacity = 0;  // instances the buffer holds
+    std::vector<Instance> opaque, mirrored, transparent;  // mirrored: opaque with a negative scale
+};
+
+void uploadInstances(GLuint buffer, size_t& capacity, const void* data, size_t elementBytes, size_t count) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    if (count > capacity) capacity = std::max(count, capacity * 2);
+    // Orphan the old storage so the driver need not wait for the previous draw from it.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * elementBytes), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * elementBytes), data);
+}
+
+}  // namespace
+
+struct SceneRenderer::Impl {
+    GlProgram mesh, sky, particle;
+    std::array<MeshKind, kPrimitiveKindCount> kinds;
+    GLuint skyVao = 0;
+    GLuint particleVao = 0, particleCorners = 0, particleInstances = 0;
+    size_t particleCapacity = 0;
+    std::vector<ParticleInstance> particles;
+    std::set<std::string> reportedMeshes;
+    Stats stats;
+
+    ~Impl() {
+        for (MeshKind& k : kinds) {
+            glDeleteVertexArrays(1, &k.vao);
+            GLuint b[3] = {k.vbo, k.ibo, k.instances};
+            glDeleteBuffers(3, b);
+        }
+        glDeleteVertexArrays(1, &skyVao);
+        glDeleteVertexArrays(1, &particleVao);
+        GLuint b[2] = {particleCorners, particleInstances};
+        glDeleteBuffers(2, b);
+    }
+
+    void buildKind(MeshKind& k, const PrimitiveMesh& m) {
+        glGenVertexArrays(1, &k.vao);
+        glGenBuffers(1, &k.vbo);
+        glGenBuffers(1, &k.ibo);
+        glGenBuffers(1, &k.instances);
+        glBindVertexArray(k.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, k.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)),
+                     m.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, k.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
+                     m.indices.data(), GL_STATIC_DRAW);
+        k.indexCount = static_cast<GLsizei>(m.indices.size());
+        glBindBuffer(GL_ARRAY_BUFFER, k.instances);
+        for (int i = 0; i < 4; ++i) {
+            glEnableVertexAttribArray(2 + i);
+            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(sizeof(float) * 4 * i));
+            glVertexAttribDivisor(2 + i, 1);
+        }
+        glEnableVertexAttribArray(6);
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offsetof(Instance, color)));
+        glVertexAttribDivisor(6, 1);
+        glEnableVertexAttribArray(7);
+        glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(offsetof(Instance, emission)));
+        glVertexAttribDivisor(7, 1);
+        glBindVertexArray(0);
+    }
+
+    void buildParticles() {
+        glGenVertexArrays(1, &particleVao);
+        glGenBuffers(1, &particleCorners);
+        glGenBuffers(1, &particleInstances);
+        glBindVertexArray(particleVao);
+        const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+        glBindBuffer(GL_ARRAY_BUFFER, particleCorners);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, particleInstances);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
+        glVertexAttribDivisor(1, 1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                              reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
+        glVertexAttribDivisor(2, 1);
+        glBindVertexArray(0);
+    }
+
+    void gather(Runtime& rt, Vec3 eye) {
+        for (MeshKind& k : kinds) {
+            k.opaque.clear();
+            k.mirrored.clear();
+            k.transparent.clear();
+        }
+        for (MeshRenderer* r : rt.FindObjectsOfType<MeshRenderer>()) {
+            if (!r->isActiveAndEnabled() || r->color.a <= 0) continue;
+            PrimitiveKind kind = PrimitiveKind::Box;
+            if (!PrimitiveMesh::kindOf(r->mesh.name, kind) && reportedMeshes.insert(r->mesh.name).second)
+                rt.log().Log("renderer: no built-in mesh \"" + r->mesh.name + "\"; drawing a box for it");
+            const Transform& t = r->transform();
+            Vec3 sc = t.lossyScale();
+            Mat4 m = Mat4::trs(t.position(), t.rotation(), sc);
+            Instance in{};
+            std::copy(std::begin(m.m), std::end(m.m), in.model);
+            in.color[0] = r->color.r;
+            in.color[1] = r->color.g;
+            in.color[2] = r->color.b;
+            in.color[3] = std::min(r->color.a, 1.0f);
+            in.emission = std::clamp(r->emission, 0.0f, 4.0f);
+            in.pad[0] = (t.position() - eye).sqrLength();  // sort key, not sent to the shader
+            MeshKind& k = kinds[static_cast<int>(kind)];
+            if (in.color[3] < 1) k.transparent.push_back(in);
+            else if (sc.x * sc.y * sc.z < 0) k.mirrored.push_back(in);  // its winding is reversed
+            else k.opaque.push_back(in);
+        }
+        // Near to far, so the depth test rejects hidden pixels before they are shaded; the
+        // see-through ones far to near so they blend over each other in order.
+        for (MeshKind& k : kinds) {
+            std::sort(k.opaque.begin(), k.opaque.end(), [](const Instance& a, const Instance& b) { return a.pad[0] < b.pad[0]; });
+            std::sort(k.mirrored.begin(), k.mirrored.end(), [](const Instance& a, const Instance& b) { return a.pad[0] < b.pad[0]; });
+            std::sort(k.transparent.begin(), k.transparent.end(),
+                      [](const Instance& a, const Instance& b) { return a.pad[0] > b.pad[0]; });
+        }
+    }
+};
+
+SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
+SceneRenderer::~SceneRenderer() = default;
+
+const SceneRenderer::Stats& SceneRenderer::stats() const { return impl_->stats; }
+
+bool SceneRenderer::init(std::string& error) {
+    if (!impl_->mesh.build("mesh", kMeshVs, kMeshFs, error)) return false;
+    if (!impl_->sky.build("sky", kSkyVs, kSkyFs, error)) return false;
+    if (!impl_->particle.build("particle", kParticleVs, kParticleFs, error)) return false;
+    for (int i = 0; i < kPrimitiveKindCount; ++i)
+        impl_->buildKind(impl_->kinds[i], PrimitiveMesh::make(static_cast<PrimitiveKind>(i)));
+    glGenVertexArrays(1, &impl_->skyVao);
+    impl_->buildParticles();
+    return true;
+}
+
+void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int height) {
+    Impl& d = *impl_;
+    d.stats = {};
+    glViewport(0, 0, width, height);
+
+    // The scene's sun, or a neutral noon sun when it has none.
+    Vec3 lightDir = Vec3{0.3f, -1, 0.45f}.normalized();
+    Color lightColor{1, 0.96f, 0.88f, 1}, ambient{0.35f, 0.38f, 0.45f, 1}, fog{0.7f, 0.78f, 0.86f, 1};
+    float intensity = 1, fogDensity = 0.002f;
+    for (Light* l : rt.FindObjectsOfType<Light>())
+        if (l->isActiveAndEnabled()) {
+            lightDir = l->transform().forward().normalized();
+            lightColor = l->color;
+            intensity = l->intensity;
+            ambient = l->ambient;
+            fog = l->fogColor;
+            fogDensity = std::max(0.0f, l->fogDensity);
+            break;
+        }
+
+    Color bg = view.background;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+    float tanY = std::tan(view.fieldOfView * kDegToRad * 0.5f);
+    Vec3 f = view.forward(), r = view.right(), u = view.up();
+
+    // Meshes: opaque first, then see-through ones blended over them.
+    d.gather(rt, view.position);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // see PrimitiveMesh.h: outward faces are clockwise on screen
+    d.mesh.use();
+    glUniformMatrix4fv(d.mesh.uniform("uViewProj"), 1, GL_FALSE, view.viewProjection.m);
+    glUniform3f(d.mesh.uniform("uCamPos"), view.position.x, view.position.y, view.position.z);
+    glUniform3f(d.mesh.uniform("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(d.mesh.uniform("uLightColor"), lightColor.r * intensity, lightColor.g * intensity,
+                lightColor.b * intensity);
+    glUniform3f(d.mesh.uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
+    glUniform3f(d.mesh.uniform("uFogColor"), fog.r, fog.g, fog.b);
+    glUniform1f(d.mesh.uniform("uFogDensity"), fogDensity);
+    auto drawPass = [&](std::vector<Instance> MeshKind::*which) {
+        for (MeshKind& k : d.kinds) {
+            std::vector<Instance>& list = k.*which;
+            if (list.empty()) continue;
+            // The passes share one buffer: each upload orphans the one before.
+            uploadInstances(k.instances, k.capacity, list.data(), sizeof(Instance), list.size());
+            glBindVertexArray(k.vao);
+            glDrawElementsInstanced(GL_TRIANGLES, k.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(list.size()));
+            ++d.stats.drawCalls;
+            d.stats.instances += static_cast<int>(list.size());
+        }
+    };
+    drawPass(&MeshKind::opaque);
+    glFrontFace(GL_CCW);
+    drawPass(&MeshKind::mirrored);
+    glFrontFace(GL_CW);
+
+    // Sky: zenith in the camera's background colour, horizon in the fog colour.
+    // Drawn after the opaque meshes, on the far plane with the depth test on, so only the
+    // pixels no mesh covered pay for it.
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    d.sky.use();
+    glUniform3f(d.sky.uniform("uForward"), f.x, f.y, f.z);
+    glUniform3f(d.sky.uniform("uRight"), r.x, r.y, r.z);
+    glUniform3f(d.sky.uniform("uUp"), u.x, u.y, u.z);
+    glUniform2f(d.sky.uniform("uTan"), tanY * aspect, tanY);
+    glUniform3f(d.sky.uniform("uZenith"), bg.r, bg.g, bg.b);
+    glUniform3f(d.sky.uniform("uHorizon"), fog.r, fog.g, fog.b);
+    glUniform3f(d.sky.uniform("uGround"), fog.r * 0.55f + ambient.r * 0.2f, fog.g * 0.55f + ambient.g * 0.2f,
+                fog.b * 0.55f + ambient.b * 0.2f);
+    glBindVertexArray(d.skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++d.stats.drawCalls;
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+
+    d.mesh.use();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    drawPass(&MeshKind::transparent);
+
+    // Particles: soft round billboards facing the camera, fading as they age.
+    d.particles.clear();
+    for (ParticleSystem* ps : rt.FindObjectsOfType<ParticleSystem>()) {
+        if (!ps->isActiveAndEnabled()) continue;
+        for (const Particle& p : ps->particles()) {
+            float life = p.lifetime > 0 ? std::clamp(1 - p.age / p.lifetime, 0.0f, 1.0f) : 0;
+            d.particles.push_back({{p.position.x, p.position.y, p.position.z, ps->startSize},
+                                   {ps->color.r, ps->color.g, ps->color.b, ps->color.a * life}});
+        }
+    }
+    if (!d.particles.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        d.particle.use();
+        glUniformMatrix4fv(d.particle.uniform("uViewProj"), 1, GL_FALSE, view.viewProjection.m);
+        glUniform3f(d.particle.uniform("uCamRight"), r.x, r.y, r.z);
+        glUniform3f(d.particle.uniform("uCamUp"), u.x, u.y, u.z);
+        uploadInstances(d.particleInstances, d.particleCapacity, d.particles.data(), sizeof(ParticleInstance),
+                        d.particles.size());
+        glBindVertexArray(d.particleVao);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(d.particles.size()));
+        ++d.stats.drawCalls;
+        d.stats.particles = static_cast<int>(d.particles.size());
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+}  // namespace scope

@@ -1,0 +1,72 @@
+#include "app/services/ServicesSystem.h"
+
+#include <map>
+#include <memory>
+
+#include "app/host/GameHost.h"
+#include "app/host/HostExtension.h"
+#include "platform/Runtime.h"
+
+namespace scope {
+
+namespace {
+
+// Every problem line of the stand-ins goes to the game's debug log, where scripts and the
+// log file see it; the stand-ins never write the SDK key or an ad unit id.
+ServiceLogFn debugLogSink(Runtime& rt) {
+    return [&rt](ServiceLogLevel, const std::string& line) { rt.log().Log(line); };
+}
+
+LocalAdNetworkSettings adSettings() {
+    LocalAdNetworkSettings s;
+    s.initLatencySeconds = ServicesSystem::kInitLatencySeconds;
+    s.loadLatencySeconds.fill(ServicesSystem::kLoadLatencySeconds);
+    s.fill.fill(AdFill::always());
+    return s;
+}
+
+// Systems installed by of() on runtimes without one, by runtime address. A runtime built
+// later at the same address does not list the old system, which is then replaced.
+std::map<const Runtime*, std::unique_ptr<ServicesSystem>>& fallbacks() {
+    static std::map<const Runtime*, std::unique_ptr<ServicesSystem>> m;
+    return m;
+}
+
+const bool registered = [] {
+    HostExtension::add({"services", 100, [](GameHost& host) -> std::unique_ptr<RuntimeSystem> {
+                            // Tools that keep the store in memory keep analytics there too.
+                            std::filesystem::path folder =
+                                host.options().memoryStore ? std::filesystem::path() : host.options().profileDir;
+                            return std::make_unique<ServicesSystem>(host.runtime(), folder);
+                        }});
+    return true;
+}();
+
+}  // namespace
+
+ServicesSystem::ServicesSystem(Runtime& rt, const std::filesystem::path& profileDir)
+    : log_(profileDir.empty() ? AnalyticsLog(debugLogSink(rt)) : AnalyticsLog(profileDir, debugLogSink(rt))),
+      ads_(adSettings(), debugLogSink(rt)),
+      analytics_(log_),
+      second_(log_),
+      gaming_(LocalGamingServicesSettings{}, debugLogSink(rt)) {}
+
+ServicesSystem::~ServicesSystem() = default;
+
+ServicesSystem& ServicesSystem::of(Runtime& rt) {
+    if (ServicesSystem* s = rt.system<ServicesSystem>()) return *s;
+    auto& slot = fallbacks()[&rt];
+    slot = std::make_unique<ServicesSystem>(rt);
+    rt.addSystem(slot.get());
+    return *slot;
+}
+
+void ServicesSystem::pollEvents(Runtime& rt) {
+    const double now = rt.time().unscaledTime;
+    // The log first, so events sent from the callbacks below carry this frame's time.
+    log_.update(now);
+    gaming_.update(now);
+    ads_.update(now);
+}
+
+}  // namespace scope

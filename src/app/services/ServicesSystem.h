@@ -1,0 +1,70 @@
+#pragma once
+// The device services one game runs with: the ad network, the two analytics services (both
+// recorded, in sending order, into one analytics log) and the gaming services. The system
+// pumps them at frame step 2, so every advert callback and every finished start-up step
+// reaches the game on the main thread, before the frame's first-frame calls and hooks.
+//
+// Every game host gets one (a host extension); behaviours reach it with services(runtime()).
+// A runtime built without a host (unit tests) gets a memory-only set on first use, so game
+// code never has to ask whether the services exist.
+#include <cstddef>
+#include <filesystem>
+
+#include "platform/RuntimeSystem.h"
+#include "platform/services/AnalyticsLog.h"
+#include "platform/services/LocalAdNetwork.h"
+#include "platform/services/LocalAnalyticsService.h"
+#include "platform/services/LocalCustomAnalytics.h"
+#include "platform/services/LocalGamingServices.h"
+
+namespace scope {
+
+class Runtime;
+
+class ServicesSystem final : public RuntimeSystem {
+public:
+    // Fill of every format starts at "always"; loads answer after 0.5 s and initialisation
+    // after 0.2 s of real time, short enough for scripts yet still a frame or more away.
+    static constexpr double kLoadLatencySeconds = 0.5;
+    static constexpr double kInitLatencySeconds = 0.2;
+
+    // Analytics go to <profileDir>/analytics.jsonl, or stay in memory when profileDir is
+    // empty. Problems the services report are written to rt's debug log. The caller installs
+    // the system with rt.addSystem() and keeps it alive for as long as rt runs.
+    explicit ServicesSystem(Runtime& rt, const std::filesystem::path& profileDir = {});
+    ~ServicesSystem() override;
+    ServicesSystem(const ServicesSystem&) = delete;
+    ServicesSystem& operator=(const ServicesSystem&) = delete;
+
+    // The services of `rt`: its installed system, or else a memory-only one installed now
+    // and kept until the process ends (so it outlives the runtime's objects).
+    static ServicesSystem& of(Runtime& rt);
+
+    AdNetwork& ads() { return ads_; }
+    // The same network with the stand-in's controls (fill, closing the shown ad).
+    LocalAdNetwork& localAds() { return ads_; }
+    AnalyticsService& analytics() { return analytics_; }
+    // The second analytics service (custom data), the gaming services' analytics module.
+    CustomAnalytics& second() { return second_; }
+    GamingServices& gaming() { return gaming_; }
+    LocalGamingServices& localGaming() { return gaming_; }
+    AnalyticsLog& analyticsLog() { return log_; }
+
+    // Index into analyticsLog().events() of the first event a scenario script has not yet
+    // matched: moved by the script's marks and by each matching expectation.
+    std::size_t scriptCursor = 0;
+
+    void pollEvents(Runtime& rt) override;
+
+private:
+    AnalyticsLog log_;
+    LocalAdNetwork ads_;
+    LocalAnalyticsService analytics_;
+    LocalCustomAnalytics second_;
+    LocalGamingServices gaming_;
+};
+
+// What behaviours call: the services of the runtime they run in.
+inline ServicesSystem& services(Runtime& rt) { return ServicesSystem::of(rt); }
+
+}  // namespace scope

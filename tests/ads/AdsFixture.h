@@ -1,0 +1,65 @@
+#pragma once
+// A runtime with its own services system, and a scene "Ads" whose root object "Ads" carries
+// an ad manager with test ids. Frames are a quarter second by default: every wait and
+// latency used here is a whole number of them, so times compare exactly.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ads/MaxSDKManager.h"
+#include "app/services/ServicesSystem.h"
+#include "support/RuntimeFixture.h"
+
+namespace scope::test {
+
+// Scene JSON for one root object `name` carrying an ad manager whose ids end in `suffix`.
+inline std::string managerObject(const std::string& name, const std::string& suffix) {
+    return R"({"name": ")" + name + R"(", "components": [{"type": "MaxSDKManager", "fields": {
+        "MaxSdkKey": "key-)" + suffix + R"(", "InterstitialAdUnitId": "inter-)" + suffix +
+           R"(", "RewardedAdUnitId": "rewarded-)" + suffix + R"(", "BannerAdUnitId": "banner-)" + suffix +
+           R"(", "MRecAdUnitId": "mrec-)" + suffix + R"("}}]})";
+}
+
+class AdsFixture : public RuntimeFixture {
+protected:
+    static constexpr float kFrame = 0.25f;
+    std::unique_ptr<ServicesSystem> svc;
+
+    ~AdsFixture() override { rt.reset(); }  // scene objects go before the services they use
+
+    // The default build: "Ads" (the manager), "Menu" (a second manager with other ids) and
+    // the level select, which a level skip asks for.
+    void defaultScenes() {
+        buildList({"Ads", "Menu", "VirirLevelScene"});
+        scene("Ads", R"({"objects": [)" + managerObject("Ads", "1") + "]}");
+        scene("Menu", R"({"objects": [)" + managerObject("Ads2", "2") + "]}");
+        scene("VirirLevelScene", R"({"objects": []})");
+    }
+    // Like start(), with a fresh services system installed before the scene is built. May be
+    // called again for a fresh run.
+    void startWithServices(const std::string& sceneName) {
+        rt.reset();
+        svc.reset();
+        rt = std::make_unique<Runtime>(Runtime::Config{dir.path(), 7}, std::make_unique<MemorySettings>());
+        svc = std::make_unique<ServicesSystem>(*rt);
+        rt->addSystem(svc.get());
+        rt->loadBuildList();
+        rt->loadSceneNow(sceneName);
+    }
+    void run(double seconds) { frames(static_cast<int>(seconds / kFrame + 0.5), kFrame); }
+    // Past initialisation (0.2 s) and the first loads (0.5 s) of every format.
+    void runUntilLoaded() { run(1.0); }
+
+    MaxSDKManager* manager() { return MaxSDKManager::instance.get(); }
+    LocalAdNetwork& ads() { return svc->localAds(); }
+    StoredSettings& store() { return rt->settings(); }
+    const std::vector<AnalyticsRecord>& events() { return svc->analyticsLog().events(); }
+    size_t logCount(const std::string& line) {
+        size_t n = 0;
+        for (const std::string& l : rt->log().lines()) n += l == line;
+        return n;
+    }
+    bool logContains(const std::string& text) { return rt->log().containsSince(0, text); }
+};
+
+}  // namespace scope::test

@@ -1,0 +1,216 @@
+// Window events into game input and UI taps, with events made by hand (no window needed).
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "app/desktop/DesktopInput.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "support/RuntimeFixture.h"
+
+namespace scope::test {
+namespace {
+
+// A 1280 x 720 canvas: a button (bottom left, 200 x 100) that hides the banner, and a slider
+// from 0 to 10 across x 440..840 at the bottom.
+const char* kScene = R"({"objects": [
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Banner", "components": [
+      {"type": "UIRect", "fields": {"anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "size": [10, 10]}}]},
+    {"name": "Hide", "components": [
+      {"type": "UIRect", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "size": [200, 100]}},
+      {"type": "Image"},
+      {"type": "Button", "fields": {"onClick": [{"target": "/Canvas/Banner", "op": "SetActive", "arg": false}]}}]},
+    {"name": "Volume", "components": [
+      {"type": "UIRect", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0], "size": [400, 40]}},
+      {"type": "Slider", "fields": {"maxValue": 10}}]}
+  ]}
+]})";
+
+SDL_Event mouseButton(Uint32 type, Uint8 button, int x, int yTop) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = yTop;
+    return e;
+}
+SDL_Event motion(int x, int yTop, int dx, int dyTop) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = yTop;
+    e.motion.xrel = dx;
+    e.motion.yrel = dyTop;
+    return e;
+}
+SDL_Event key(Uint32 type, SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = k;
+    return e;
+}
+
+class DesktopInputTest : public RuntimeFixture {
+protected:
+    void SetUp() override {
+        buildList({"Ui"});
+        scene("Ui", kScene);
+        start("Ui");
+        frames(1);
+    }
+    // Window and frame the same size; y in window units from the top.
+    void send(const SDL_Event& e) {
+        DesktopInput::Actions a;
+        input.handle(e, *rt, overlay, screen, {1, 1}, a);
+        actions.quit |= a.quit;
+        actions.toggleFullscreen |= a.toggleFullscreen;
+    }
+    // One frame: the pointer's touch goes in, the game runs (which clears the edges), and
+    // what the game saw is returned.
+    std::vector<Touch> frame() {
+        input.feedFrame(rt->input(), screen);
+        std::vector<Touch> seen = rt->input().touches();
+        frames(1);
+        return seen;
+    }
+    bool bannerShown() { return at("/Canvas/Banner")->activeSelf(); }
+
+    DesktopInput input;
+    OverlayTaps overlay;
+    Vec2 screen{1280, 720};
+    DesktopInput::Actions actions;
+};
+
+TEST_F(DesktopInputTest, KeyNames) {
+    struct Case {
+        SDL_Keycode key;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {SDLK_SPACE, {"fire", "space"}}, {SDLK_r, {"reload", "r"}},   {SDLK_ESCAPE, {"escape"}},
+        {SDLK_KP_4, {"keypad4"}},        {SDLK_KP_6, {"keypad6"}},    {SDLK_w, {"w"}},
+        {SDLK_7, {"7"}},                 {SDLK_LEFT, {"left"}},       {SDLK_F11, {}},
+        {SDLK_PRINTSCREEN, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DesktopInput::keyNames(c.key), c.names) << SDL_GetKeyName(c.key);
+}
+
+TEST_F(DesktopInputTest, KeysHoldAcrossFramesWithOneFrameEdges) {
+    send(key(SDL_KEYDOWN, SDLK_SPACE));
+    EXPECT_TRUE(rt->input().GetKeyDown("fire"));
+    EXPECT_TRUE(rt->input().GetKeyDown("space"));
+    frame();
+    EXPECT_TRUE(rt->input().GetKey("fire"));
+    EXPECT_FALSE(rt->input().GetKeyDown("fire"));
+    send(key(SDL_KEYUP, SDLK_SPACE));
+    EXPECT_TRUE(rt->input().GetKeyUp("fire"));
+    EXPECT_FALSE(rt->input().GetKey("space"));
+
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 600, 300));
+    EXPECT_TRUE(rt->input().GetKey("zoom"));
+    // Losing focus lets go of everything held, so nothing sticks.
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    send(focus);
+    EXPECT_FALSE(rt->input().GetKey("zoom"));
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -2;
+    wheel.wheel.preciseY = -2;
+    send(wheel);
+    EXPECT_FLOAT_EQ(rt->input().scrollDelta, -2);
+    EXPECT_TRUE(rt->input().GetKeyDown("zoom-out"));
+    EXPECT_FALSE(rt->input().GetKeyDown("zoom-in"));
+
+    send(key(SDL_KEYDOWN, SDLK_F11));
+    EXPECT_TRUE(actions.toggleFullscreen);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    send(quit);
+    EXPECT_TRUE(actions.quit);
+}
+
+TEST_F(DesktopInputTest, DragOnTheViewIsOneFingerWithBottomLeftOrigin) {
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 600, 300));
+    auto t = frame();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].phase, TouchPhase::Began);
+    EXPECT_EQ(t[0].position, (Vec2{600, 420}));
+    EXPECT_EQ(frame().at(0).phase, TouchPhase::Stationary);
+    send(motion(610, 290, 10, -10));
+    send(motion(615, 280, 5, -10));
+    t = frame();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].phase, TouchPhase::Moved);
+    EXPECT_EQ(t[0].deltaPosition, (Vec2{15, 20}));  // summed over the frame, up is +y
+    EXPECT_EQ(t[0].position, (Vec2{615, 440}));
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 615, 280));
+    EXPECT_EQ(frame().at(0).phase, TouchPhase::Ended);
+    EXPECT_TRUE(frame().empty());
+
+    // Press and release between two frames: Began, then Ended on the next frame.
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 700, 300));
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 700, 300));
+    EXPECT_EQ(frame().at(0).phase, TouchPhase::Began);
+    EXPECT_EQ(frame().at(0).phase, TouchPhase::Ended);
+    EXPECT_TRUE(frame().empty());
+}
+
+TEST_F(DesktopInputTest, ButtonClicksOnReleaseOverItAndGivesTheGameNoTouch) {
+    auto* b = at("/Canvas/Hide")->GetComponent<Button>();
+    // Pressed, dragged off and released elsewhere: no click.
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 680));
+    EXPECT_TRUE(b->pressedLook);
+    send(motion(400, 400, 350, -280));
+    EXPECT_FALSE(b->pressedLook);
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 400, 400));
+    EXPECT_TRUE(bannerShown());
+    EXPECT_TRUE(frame().empty()) << "a press on the UI is not a touch for the game";
+
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 680));
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 60, 690));
+    EXPECT_FALSE(b->pressedLook);
+    EXPECT_FALSE(bannerShown());
+    EXPECT_TRUE(frame().empty());
+}
+
+TEST_F(DesktopInputTest, DisabledButtonsAndCapturingOverlaysTakeTapsWithoutClicking) {
+    auto* b = at("/Canvas/Hide")->GetComponent<Button>();
+    b->interactable = false;
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 680));
+    EXPECT_FALSE(b->pressedLook);
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 50, 680));
+    EXPECT_TRUE(bannerShown());
+    b->interactable = true;
+
+    int closed = 0;
+    overlay.areas.push_back({{1000, 600, 200, 100}, [&] { ++closed; }});
+    overlay.captureAll = true;
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 680));  // on the button, under the overlay
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 50, 680));
+    EXPECT_TRUE(bannerShown());
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1100, 70));  // the overlay's close area
+    EXPECT_EQ(closed, 0) << "areas act on release";
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1100, 70));
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(frame().empty());
+}
+
+TEST_F(DesktopInputTest, SliderFollowsThePointerWithinItsRange) {
+    auto* s = at("/Canvas/Volume")->GetComponent<Slider>();
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 540, 700));  // a quarter along
+    EXPECT_FLOAT_EQ(s->value, 2.5f);
+    send(motion(740, 650, 200, -50));  // off the slider vertically, still dragging
+    EXPECT_FLOAT_EQ(s->value, 7.5f);
+    send(motion(2000, 650, 1260, 0));
+    EXPECT_FLOAT_EQ(s->value, 10);
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 2000, 650));
+    send(motion(440, 700, -1560, 50));
+    EXPECT_FLOAT_EQ(s->value, 10) << "no drag after release";
+}
+
+}  // namespace
+}  // namespace scope::test
