@@ -1,0 +1,114 @@
+#include "kit/InputState.h"
+
+#include "kit/KitHooks.h"
+#include "kit/PlayerController.h"
+
+namespace scope {
+SCOPE_REGISTER(InputState);
+
+void InputState::describe(TypeBuilder<InputState>& t) {
+    // Runs before the player and the weapon, which read its flags in the same frame.
+    t.order(-20);
+    t.field("zoomPress", &InputState::zoomPress).field("zoomHold", &InputState::zoomHold);
+    t.field("zoom", &InputState::zoom).field("fireHold", &InputState::fireHold);
+    t.field("reloadPress", &InputState::reloadPress);
+    t.field("pauseRequest", &InputState::pauseRequest).field("settingsRequest", &InputState::settingsRequest);
+    t.field("infoPauseRequest", &InputState::infoPauseRequest).field("stopRequest", &InputState::stopRequest);
+    t.field("gameManager", &InputState::gameManager).field("player", &InputState::player);
+    t.field("fireButton", &InputState::fireButton).field("zoomButton", &InputState::zoomButton);
+    t.field("reloadButton", &InputState::reloadButton).field("fireKey", &InputState::fireKey);
+    t.field("zoomKey", &InputState::zoomKey).field("reloadKey", &InputState::reloadKey);
+    t.op("RequestPause", &InputState::RequestPause).op("RequestSettings", &InputState::RequestSettings);
+    t.op("RequestInfoPause", &InputState::RequestInfoPause).op("RequestStop", &InputState::RequestStop);
+    t.op("SetZoomFlags", &InputState::SetZoomFlags);
+}
+
+void InputState::Awake() {
+    if (!player) player = GetComponent<PlayerController>();
+}
+
+void InputState::Start() {
+    if (!gameManager) gameManager = runtime().Find("GameManager");
+}
+
+// A raise is stamped with the frame it was first seen in (or raised in, through the Request
+// operations); it is due on any later frame.
+bool InputState::due(bool raised, uint64_t& seenFrame) const {
+    if (!raised) {
+        seenFrame = 0;
+        return false;
+    }
+    uint64_t now = runtime().time().frameCount;
+    if (seenFrame == 0) seenFrame = now;
+    return seenFrame < now;
+}
+
+void InputState::handle(bool& flag, uint64_t& seenFrame, const std::function<void(GameObject&)>* callBack) {
+    if (!due(flag, seenFrame)) return;
+    Ref<InputState> self(this);
+    if (callBack && *callBack) {
+        if (GameObject* gm = gameManager.get()) (*callBack)(*gm);
+    }
+    if (!self) return;  // the call-back may have ended the scene
+    if (PlayerController* p = player.get()) p->PausePress();
+    flag = false;
+    seenFrame = 0;
+    ++handled_;
+}
+
+void InputState::Update() {
+    Input& in = runtime().input();
+    // Edges of the physical controls only, so flags written by the game's own buttons stand.
+    bool fire = in.touchButtonHeld(fireButton) || in.GetKey(fireKey);
+    if (fire != fireWasHeld_) fireHold = fire;
+    fireWasHeld_ = fire;
+
+    bool scope = in.touchButtonHeld(zoomButton) || in.GetKey(zoomKey);
+    if (scope && !zoomWasHeld_) {
+        zoomPress = true;
+        zoomHold = true;
+        zoom = !zoom;  // the scope control toggles the view
+    } else if (!scope && zoomWasHeld_) {
+        zoomPress = false;
+        zoomHold = false;
+    }
+    zoomWasHeld_ = scope;
+
+    bool reload = in.touchButtonHeld(reloadButton) || in.GetKeyDown(reloadKey);
+    if (reload && !reloadWasHeld_) reloadPress = true;
+    reloadWasHeld_ = reload;
+
+    Ref<InputState> self(this);
+    handle(pauseRequest, pauseSeen_, &KitHooks::onPause);
+    if (!self) return;
+    handle(settingsRequest, settingsSeen_, &KitHooks::onChangeSettings);
+    if (!self) return;
+    handle(infoPauseRequest, infoSeen_, &KitHooks::openInfoPanel);
+    if (!self) return;
+    handle(stopRequest, stopSeen_, nullptr);
+}
+
+void InputState::RequestPause() {
+    if (!pauseRequest) pauseSeen_ = runtime().time().frameCount;
+    pauseRequest = true;
+}
+void InputState::RequestSettings() {
+    if (!settingsRequest) settingsSeen_ = runtime().time().frameCount;
+    settingsRequest = true;
+}
+void InputState::RequestInfoPause() {
+    if (!infoPauseRequest) infoSeen_ = runtime().time().frameCount;
+    infoPauseRequest = true;
+}
+void InputState::RequestStop() {
+    if (!stopRequest) stopSeen_ = runtime().time().frameCount;
+    stopRequest = true;
+}
+
+void InputState::SetZoomFlags(bool on) {
+    zoomPress = on;
+    zoomHold = on;
+    zoom = on;
+}
+
+}  // namespace scope

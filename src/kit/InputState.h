@@ -1,0 +1,73 @@
+#pragma once
+// The player rig's input state: zoom, fire and reload flags that touch buttons, keys and the
+// game's own buttons write, and the four one-shot requests mission control raises to open and
+// close its popups with game time frozen.
+//
+// Requests: on each of its frames the input state handles, in this order and each only if
+// raised: pause (calls KitHooks::onPause with the game manager object), settings
+// (onChangeSettings), info pause (openInfoPanel), stop (no call-back). Every handled request
+// gives the player controller one pause press and is cleared. A request is handled on a frame
+// later than the one it was raised in, so a handler and its call-back never share a frame.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Runtime.h"
+
+namespace scope {
+
+class PlayerController;
+
+class InputState : public Behaviour {
+    SCOPE_COMPONENT(InputState, Behaviour)
+public:
+    // ---- zoom (the scope) ----
+    bool zoomPress = false;  // the scope control was pressed (set on the press, cleared on release)
+    bool zoomHold = false;   // the scope control is held
+    bool zoom = false;       // the scope view is wanted; the player controller follows it
+    // ---- fire and reload ----
+    bool fireHold = false;     // the fire control is held: the weapon fires at its fire rate
+    bool reloadPress = false;  // one-shot: the weapon runs its reload check and clears it
+    // ---- requests from mission control (one-shot) ----
+    bool pauseRequest = false;
+    bool settingsRequest = false;
+    bool infoPauseRequest = false;
+    bool stopRequest = false;
+
+    Ref<GameObject> gameManager;       // receives the call-backs; found by name "GameManager" if unset
+    Ref<PlayerController> player;      // takes the pause presses; same object if unset
+    // Named touch buttons and keys read every frame (edges only, so flags the game writes
+    // stay as written until the control itself changes).
+    std::string fireButton = "Fire";
+    std::string zoomButton = "Zoom";
+    std::string reloadButton = "Reload";
+    std::string fireKey = "space";
+    std::string zoomKey = "z";
+    std::string reloadKey = "r";
+
+    static void describe(TypeBuilder<InputState>& t);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // Raise a request (same as setting the flag; also bindable).
+    void RequestPause();
+    void RequestSettings();
+    void RequestInfoPause();
+    void RequestStop();
+    // The scope on or off as the game's zoom buttons do: zoom-press, zoom-hold and zoom.
+    void SetZoomFlags(bool on);
+
+    // Requests handled so far (tests and scripts).
+    int handledRequests() const { return handled_; }
+
+private:
+    bool due(bool raised, uint64_t& seenFrame) const;
+    void handle(bool& flag, uint64_t& seenFrame, const std::function<void(GameObject&)>* callBack);
+    uint64_t pauseSeen_ = 0, settingsSeen_ = 0, infoSeen_ = 0, stopSeen_ = 0;
+    bool fireWasHeld_ = false, zoomWasHeld_ = false, reloadWasHeld_ = false;
+    int handled_ = 0;
+};
+
+}  // namespace scope

@@ -1,0 +1,152 @@
+#include "kit/PlayerController.h"
+
+#include <cmath>
+
+#include "kit/InputState.h"
+#include "kit/KitHooks.h"
+#include "kit/LookController.h"
+#include "kit/PlayerWalker.h"
+#include "kit/WeaponController.h"
+#include "platform/media/AudioSource.h"
+#include "platform/media/Camera.h"
+
+namespace scope {
+SCOPE_REGISTER(PlayerController);
+
+void PlayerController::describe(TypeBuilder<PlayerController>& t) {
+    t.order(-10);
+    t.field("hitPoints", &PlayerController::hitPoints).field("maximumHitPoints", &PlayerController::maximumHitPoints);
+    t.field("allowPause", &PlayerController::allowPause);
+    t.field("zoomed", &PlayerController::zoomed).field("zoomStart", &PlayerController::zoomStart);
+    t.field("zoomEnd", &PlayerController::zoomEnd);
+    t.field("bulletTimeScale", &PlayerController::bulletTimeScale);
+    t.field("normalFieldOfView", &PlayerController::normalFieldOfView);
+    t.field("input", &PlayerController::input).field("cameraObject", &PlayerController::cameraObject);
+    t.field("walker", &PlayerController::walker);
+    t.field("painSound", &PlayerController::painSound).field("deathSound", &PlayerController::deathSound);
+    t.op("ApplyDamage", &PlayerController::ApplyDamage).op("PausePress", &PlayerController::PausePress);
+    t.op("BulletTime", &PlayerController::BulletTime);
+    t.op("ScopeIn", &PlayerController::ScopeIn).op("ScopeOut", &PlayerController::ScopeOut);
+}
+
+void PlayerController::Awake() {
+    // Every level starts unpaused, whatever the scene before it left behind.
+    runtime().time().timeScale = 1;
+    if (!input) input = GetComponent<InputState>();
+    if (!walker) walker = runtime().FindObjectOfType<PlayerWalker>(true);
+}
+
+void PlayerController::Start() {
+    if (!cameraObject)
+        if (auto* look = runtime().FindObjectOfType<LookController>(true)) cameraObject = look->cameraTarget();
+    applyView();
+}
+
+InputState* PlayerController::inputState() const { return input.get(); }
+
+Camera* PlayerController::camera() const {
+    GameObject* o = cameraObject.get();
+    return o ? o->GetComponent<Camera>() : nullptr;
+}
+
+void PlayerController::Update() {
+    // The scope follows the input's zoom flag; the states mark the edges.
+    if (InputState* in = input.get()) {
+        if (in->zoom && !zoomed) {
+            zoomed = true;
+            zoomStart = true;
+            zoomEnd = false;
+        } else if (!in->zoom && zoomed) {
+            zoomed = false;
+            zoomStart = false;
+            zoomEnd = true;
+        }
+    }
+    applyView();
+}
+
+void PlayerController::applyView() {
+    Camera* cam = camera();
+    if (!cam) return;
+    WeaponController* w = WeaponController::instance.get();
+    cam->fieldOfView = zoomed && w ? w->zoomFieldOfView : normalFieldOfView;
+}
+
+void PlayerController::OnDisable() {
+    if (bulletTime_) endBulletTime();
+}
+
+void PlayerController::ApplyDamage(float damage) {
+    if (!std::isfinite(damage)) {
+        runtime().log().Log("PlayerController.ApplyDamage: ignored a damage that is not a finite number");
+        return;
+    }
+    if (hitPoints < 1) {
+        hitPoints = 0;
+        return;
+    }
+    hitPoints -= damage;
+    bool died = hitPoints < 1;
+    if (died) {
+        hitPoints = 0;
+        dead_ = true;
+    }
+    const AudioClipRef& clip = died ? deathSound : painSound;
+    if (!clip.empty()) {
+        if (auto* src = GetComponent<AudioSource>()) src->PlayOneShot(clip);
+        else PlayClipAtPoint(runtime(), clip, transform().position());
+    }
+    Ref<PlayerController> self(this);
+    KitHooks::call(KitHooks::playerDamaged, *this);
+    if (died && self) KitHooks::call(KitHooks::playerDied, *this);
+}
+
+void PlayerController::PausePress() {
+    if (!allowPause) return;
+    Time& t = runtime().time();
+    if (t.timeScale > 0) {
+        remembered_ = t.timeScale;
+        t.timeScale = 0;
+    } else {
+        t.timeScale = remembered_;
+    }
+}
+
+void PlayerController::BulletTime(float seconds) {
+    if (!(seconds > 0)) return;
+    Time& t = runtime().time();
+    if (!bulletTime_) bulletRestore_ = t.timeScale > 0 ? t.timeScale : remembered_;
+    StopRoutine(bulletRoutine_);
+    bulletTime_ = true;
+    if (t.timeScale > 0) t.timeScale = bulletTimeScale;
+    else remembered_ = bulletTimeScale;  // paused: the slow motion resumes with the game
+    bulletRoutine_ = StartRoutine(bulletTimeRoutine(seconds));
+}
+
+Routine PlayerController::bulletTimeRoutine(float seconds) {
+    // Real seconds, so the slow motion does not stretch its own length.
+    co_await waitRealtime(seconds);
+    endBulletTime();
+}
+
+void PlayerController::endBulletTime() {
+    bulletTime_ = false;
+    Time& t = runtime().time();
+    if (t.timeScale == bulletTimeScale) t.timeScale = bulletRestore_;
+    else if (t.timeScale == 0 && remembered_ == bulletTimeScale) remembered_ = bulletRestore_;
+    // Any other scale was set by someone else meanwhile (a bullet camera, a kill shot): it stands.
+}
+
+void PlayerController::ScopeIn() {
+    if (InputState* in = input.get()) in->SetZoomFlags(true);
+    zoomEnd = zoomStart = zoomed = true;
+    applyView();
+}
+
+void PlayerController::ScopeOut() {
+    if (InputState* in = input.get()) in->SetZoomFlags(false);
+    zoomEnd = zoomStart = zoomed = false;
+    applyView();
+}
+
+}  // namespace scope

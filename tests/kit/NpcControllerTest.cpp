@@ -1,0 +1,135 @@
+// NPC controllers: an attacked NPC hunts the player and shoots him until he dies; a stopped
+// NPC stays put; the speed hook and the registry.
+#include "KitFixture.h"
+#include "kit/NpcAttack.h"
+#include "kit/NpcRegistry.h"
+#include "platform/media/Animator.h"
+
+namespace scope::test {
+namespace {
+
+class NpcControllerTest : public KitFixture {};
+
+TEST_F(NpcControllerTest, AnAttackedNpcHuntsAndHitsThePlayerUntilHeDiesOnce) {
+    boot(rangeObjects());
+    int died = 0, shotsOnPlayer = 0;
+    KitHooks::playerDied = [&](PlayerController&) { ++died; };
+    KitHooks::npcShotPlayer = [&](NpcController& n, PlayerController& p, float dmg) {
+        ++shotsOnPlayer;
+        EXPECT_EQ(&n, npc());
+        EXPECT_EQ(&p, player());
+        EXPECT_FLOAT_EQ(dmg, 30);
+    };
+    seconds(2);
+    EXPECT_EQ(player()->hitPoints, 100) << "a calm NPC of the default faction leaves the player alone";
+    EXPECT_FALSE(npc()->huntPlayer);
+
+    npc()->playerAttacked = true;  // what the game's damage behaviour sets on a player hit
+    seconds(4);
+    EXPECT_TRUE(npc()->huntPlayer);
+    EXPECT_EQ(npc()->target.get(), at("/Player"));
+    EXPECT_EQ(died, 1);
+    EXPECT_EQ(shotsOnPlayer, 4) << "30 damage a hit: 100, 70, 40, 10, dead";
+    EXPECT_TRUE(player()->dead());
+
+    NpcAttack* gun = comp<NpcAttack>("/NPC");
+    const int shots = gun->shotsFired();
+    seconds(2);
+    EXPECT_EQ(gun->shotsFired(), shots) << "it stops shooting at a dead player";
+    EXPECT_EQ(died, 1);
+}
+
+TEST_F(NpcControllerTest, TheHostileFactionHuntsOnSightButNotThroughAWall) {
+    const std::string wall = R"({"name": "Wall", "position": [0, 1.5, 15],
+                                "components": [{"type": "BoxCollider", "fields": {"size": [6, 3, 0.5]}}]})";
+    for (bool walled : {true, false}) {
+        SCOPED_TRACE(walled ? "behind a wall" : "in the open");
+        boot(rangeObjects("\"faction\": 1", walled ? wall : ""));
+        seconds(1.5);
+        EXPECT_EQ(npc()->huntPlayer, !walled);
+        EXPECT_EQ(player()->hitPoints < 100, !walled);
+    }
+}
+
+struct StopCase {
+    bool stopped;
+};
+
+TEST_F(NpcControllerTest, AStoppedNpcDoesNotMove) {
+    const std::string waypoints = R"({"name": "WP1", "position": [8, 0, 30]}, {"name": "WP2", "position": [-8, 0, 30]})";
+    for (bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "patrolling");
+        boot(rangeObjects(R"("waypoints": ["/WP1", "/WP2"], "walkSpeed": 2, "waypointPause": 0)", waypoints));
+        NpcController* n = npc();
+        if (stopped) n->StopNavigation();
+        Vec3 from = n->transform().position();
+        seconds(2);
+        float moved = distance(n->transform().position(), from);
+        if (stopped) {
+            EXPECT_LT(moved, 1e-3f);
+            EXPECT_EQ(n->speed(), 0.0f);
+        } else {
+            EXPECT_GT(moved, 1.5f) << "walks its route at 2 m/s";
+        }
+        // Even turned on, a stopped NPC neither moves nor shoots.
+        n->playerAttacked = true;
+        seconds(1);
+        if (stopped) {
+            EXPECT_LT(distance(n->transform().position(), from), 1e-3f);
+            EXPECT_EQ(player()->hitPoints, 100);
+        }
+    }
+}
+
+TEST_F(NpcControllerTest, SpeedChangesReachTheHookAndStoppingIsReportedAfterTheIdleDelay) {
+    boot(rangeObjects(R"("idleDelay": 0.5, "walkSpeed": 1.5, "runSpeed": 4)"));
+    std::vector<std::pair<float, double>> reports;
+    KitHooks::npcSpeedChanged = [&](NpcController&, float s) { reports.push_back({s, rt().time().time}); };
+    NpcController* n = npc();
+    n->SetSpeed(4);
+    n->SetSpeed(4);  // the same speed again is not a change
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].first, 4.0f);
+    const double stopAt = rt().time().time;
+    n->StopNavigation();  // speed 0
+    EXPECT_EQ(reports.size(), 1u) << "standing is reported only after the idle delay";
+    seconds(0.7);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1].first, 0.0f);
+    EXPECT_GE(reports[1].second - stopAt, 0.5 - 1e-6);
+
+    // With the hook empty the kit chooses the animation state itself.
+    KitHooks::npcSpeedChanged = nullptr;
+    auto* anim = comp<Animator>("/NPC");
+    const std::pair<float, int> states[] = {{4, 2}, {1.5f, 1}, {0.5f, 1}};
+    for (auto [speed, state] : states) {
+        n->SetSpeed(speed);
+        EXPECT_EQ(anim->GetInteger("AnimState"), state) << speed;
+    }
+    n->SetSpeed(0);
+    seconds(0.7);
+    EXPECT_EQ(anim->GetInteger("AnimState"), 0);
+}
+
+TEST_F(NpcControllerTest, EnabledNpcsRegisterAndTheEnablingHookRunsLast) {
+    int enabledHook = 0;
+    bool registeredWhenHooked = false;
+    KitHooks::npcEnabled = [&](NpcController& n) {
+        ++enabledHook;
+        registeredWhenHooked = n.registry && n.registry->contains(&n);
+    };
+    boot(rangeObjects());
+    EXPECT_EQ(enabledHook, 1);
+    EXPECT_TRUE(registeredWhenHooked);
+    NpcRegistry* reg = comp<NpcRegistry>("/Registry");
+    EXPECT_EQ(reg->count(), 1);
+    reg->Unregister(npc());
+    EXPECT_EQ(reg->count(), 0);
+    at("/NPC")->SetActive(false);
+    at("/NPC")->SetActive(true);
+    EXPECT_EQ(enabledHook, 2) << "waking an NPC again runs the hook again";
+    EXPECT_EQ(reg->count(), 1);
+}
+
+}  // namespace
+}  // namespace scope::test
