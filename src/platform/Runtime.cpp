@@ -190,6 +190,8 @@ void Runtime::runPendingStarts() {
     // First-frame calls in execution order, then scene order.
     std::vector<Component*> batch;
     batch.swap(pendingStarts_);
+    // Entries of components destroyed since they were queued are null.
+    std::erase(batch, nullptr);
     std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) {
         int oa = a->type().executionOrder, ob = b->type().executionOrder;
         return oa != ob ? oa < ob : a->seq_ < b->seq_;
@@ -228,9 +230,15 @@ void Runtime::runUpdates() {
     }
     // Components that join during this pass wait for the next frame (they go through the
     // first-frame list); components that leave null their entry.
+    // Behaviours live beside their scene objects, far apart in memory: fetching a few
+    // entries ahead keeps the walk from waiting on each one.
+    constexpr size_t kAhead = 8;
     const size_t n = updateList_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Component* c = updateList_[i]) c->Update();
+    Component* const* list = updateList_.data();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n && list[i + kAhead]) __builtin_prefetch(list[i + kAhead]);
+        if (Component* c = list[i]) c->Update();
+    }
 }
 
 // ---- objects --------------------------------------------------------------------------------

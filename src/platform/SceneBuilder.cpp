@@ -75,13 +75,14 @@ void SceneBuilder::parse() {
     loadLibrary(doc_, fileLabel_, 0);
     if (!doc_.contains("objects") || !doc_["objects"].is_array()) fail("", "\"objects\" must be an array");
     addObjects(doc_["objects"], fileLabel_, 0, objects_, "", 0);
+    doc_ = nullptr;  // everything needed now sits in objects_ and the template library
     parsed_ = true;
 }
 
-void SceneBuilder::addObjects(const json& list, const std::string& from, int depth, json& out,
+void SceneBuilder::addObjects(json& list, const std::string& from, int depth, json& out,
                               const std::string& parentPath, int templateDepth) {
     if (depth > kMaxTemplateDepth) throw SceneError(from + ": object includes nest too deeply");
-    for (const json& o : list) {
+    for (json& o : list) {
         // {"include": "scenes/part.json"} splices the objects of another file in here, so
         // that a large level can be kept in several files.
         if (o.is_object() && o.size() == 1 && o.contains("include")) {
@@ -105,11 +106,13 @@ void SceneBuilder::addObjects(const json& list, const std::string& from, int dep
             }
             continue;
         }
-        out.push_back(expand(o, parentPath, templateDepth));
+        out.push_back(expand(std::move(o), parentPath, templateDepth));
     }
 }
 
-json SceneBuilder::expand(const json& obj, const std::string& parentPath, int depth) {
+// Takes the object by value: scene objects are moved through, so each is copied at most
+// once (templates are copied from the library for every instance).
+json SceneBuilder::expand(json obj, const std::string& parentPath, int depth) {
     std::string here = parentPath + "/" + (obj.is_object() && obj.contains("name") && obj["name"].is_string()
                                                ? obj["name"].get<std::string>()
                                                : std::string("?"));
@@ -169,14 +172,13 @@ json SceneBuilder::expand(const json& obj, const std::string& parentPath, int de
         }
         return out;
     }
-    out = obj;
     if (obj.contains("children")) {
         if (!obj["children"].is_array()) fail(here, "\"children\" must be an array");
         json kids = json::array();
         addObjects(obj["children"], fileLabel_, 0, kids, here, depth);
-        out["children"] = std::move(kids);
+        obj["children"] = std::move(kids);
     }
-    return out;
+    return obj;
 }
 
 GameObject* SceneBuilder::create(const json& obj, GameObject* parent, GameObject* instanceRoot,

@@ -60,9 +60,9 @@ private:
         GameObject* instanceRoot;
         std::string objectPath;
     };
-    json expand(const json& obj, const std::string& where, int depth);
+    json expand(json obj, const std::string& where, int depth);
     void loadLibrary(const json& doc, const std::string& from, int depth);
-    void addObjects(const json& list, const std::string& from, int depth, json& out, const std::string& parentPath,
+    void addObjects(json& list, const std::string& from, int depth, json& out, const std::string& parentPath,
                     int templateDepth);
     GameObject* create(const json& obj, GameObject* parent, GameObject* instanceRoot, const std::string& parentPath);
     void setFields();

@@ -127,6 +127,22 @@ TEST_F(Lifecycle, LoadsReplaceTheSceneOnTheNextFrameAndSurvivorsStay) {
     EXPECT_EQ(ticks, before + 2) << "a survivor's routines outlive the load";
 }
 
+TEST_F(Lifecycle, ObjectsShownJustBeforeALoadAreSafelyDropped) {
+    // An object activated between frames queues its first-frame calls; the load that follows
+    // destroys it before they run.
+    buildList({"One", "Two"});
+    scene("One", R"({"objects": [{"name": "Panel", "active": false, "components": [
+        {"type": "Probe", "fields": {"label": "P"}}, {"type": "Counter"}]}]})");
+    scene("Two", R"({"objects": [{"name": "Next", "components": [{"type": "Probe", "fields": {"label": "N"}}]}]})");
+    start("One");
+    frames(1);
+    at("/Panel")->SetActive(true);
+    rt->LoadScene("Two");
+    frames(2);
+    EXPECT_EQ(rt->activeScene(), "Two");
+    EXPECT_EQ(at("/Next")->GetComponent<Probe>()->updates, 2);
+}
+
 TEST_F(Lifecycle, UnknownSceneNameIsLoggedAndIgnored) {
     buildList({"One"});
     scene("One", R"({"objects": [{"name": "Here"}]})");
