@@ -1,0 +1,53 @@
+#include "frontend/ClaimCountdown.h"
+
+#include <algorithm>
+
+namespace scope {
+SCOPE_REGISTER(ClaimCountdown);
+
+void ClaimCountdown::describe(TypeBuilder<ClaimCountdown>& t) { t.field("myImage", &ClaimCountdown::myImage); }
+
+float ClaimCountdown::barFill() const {
+    if (const Image* bar = myImage.get()) return bar->fillAmount;
+    return fill_;
+}
+
+void ClaimCountdown::setFill(float f) {
+    // An image's fill stays within 0..1: a moment 60 hours away shows a full bar.
+    fill_ = std::clamp(f, 0.0f, 1.0f);
+    if (Image* bar = myImage.get()) bar->fillAmount = fill_;
+}
+
+void ClaimCountdown::loadMoment(Clock::duration fresh) {
+    StoredSettings& s = runtime().settings();
+    if (auto stored = NextClaimMoment::read(s)) {
+        dateFixed = *stored;
+    } else {
+        dateFixed = runtime().platform().now() + fresh;
+        NextClaimMoment::write(s, dateFixed);
+    }
+    recomputeBar();
+}
+
+void ClaimCountdown::restartForADay() {
+    dateFixed = runtime().platform().now() + std::chrono::hours(24);
+    NextClaimMoment::write(runtime().settings(), dateFixed);
+    recomputeBar();
+}
+
+void ClaimCountdown::recomputeBar() {
+    currentTime = runtime().platform().now();
+    remainingTime = dateFixed - currentTime;
+    const double hours = std::chrono::duration<double, std::ratio<3600>>(dateFixed - currentTime).count();
+    timeRemaining = static_cast<float>(hours * 3600);
+    setFill(timeRemaining * kPerSecond);
+}
+
+bool ClaimCountdown::tickBar() {
+    if (barFill() <= 0) return false;
+    setFill(barFill() - runtime().time().deltaTime * kPerSecond);
+    remainingTime = dateFixed - runtime().platform().now();
+    return true;
+}
+
+}  // namespace scope

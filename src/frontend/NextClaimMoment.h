@@ -1,0 +1,29 @@
+#pragma once
+// The next moment a timed reward may be claimed, kept in the stored settings as six integer
+// keys of local device time ("year", "month", "day", "hour", "minute", "second", always written
+// together and in that order). The daily calendar and the free-coin cool-down share it, so a
+// claim of either moves the other's next moment too. Fractions of a second are not kept.
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "platform/StoredSettings.h"
+
+namespace scope {
+
+class NextClaimMoment {
+public:
+    using Clock = std::chrono::system_clock;
+
+    // Writes the moment (local time) under the six keys, "year" first.
+    static void write(StoredSettings& store, Clock::time_point moment);
+    // The stored moment; nullopt when "year" is absent (only "year" decides).
+    static std::optional<Clock::time_point> read(const StoredSettings& store);
+
+    // The countdown text of a remaining time: its hours component (0 to 23, the whole days
+    // dropped), minutes and seconds as plain decimal numbers joined by " : ", for example
+    // "5 : 7 : 30". Fractions of a second are cut off; a negative span shows negative parts.
+    static std::string countdownText(Clock::duration remaining);
+};
+
+}  // namespace scope

@@ -1,0 +1,60 @@
+#include "frontend/TimeReward.h"
+
+#include <string>
+
+#include "frontend/SceneRefs.h"
+#include "platform/ui/Canvas.h"
+#include "state/stored_keys.h"
+
+namespace scope {
+SCOPE_REGISTER(TimeReward);
+
+Ref<TimeReward> TimeReward::instance;
+
+void TimeReward::describe(TypeBuilder<TimeReward>& t) {
+    t.field("timeInMinutes", &TimeReward::timeInMinutes)
+        .field("claimButtom", &TimeReward::claimButtom)
+        .field("rewardCoins", &TimeReward::rewardCoins)
+        .field("sound_touch", &TimeReward::sound_touch)
+        .field("coinText", &TimeReward::coinText)
+        .field("popUpPanel", &TimeReward::popUpPanel);
+    t.op("ClaimReward", &TimeReward::ClaimReward).op("Play_ButtonClickSound", &TimeReward::Play_ButtonClickSound);
+}
+
+void TimeReward::Start() {
+    if (instance && instance.get() != this) {
+        runtime().Destroy(&gameObject());
+        return;
+    }
+    instance = this;
+    targetTime = runtime().platform().now() + std::chrono::minutes(timeInMinutes);
+    runtime().DontDestroyOnLoad(&gameObject());
+}
+
+void TimeReward::Update() {
+    if (instance.get() != this) return;  // a copy on its way out
+    if (Canvas* c = GetComponent<Canvas>()) c->setEnabled(runtime().activeScene() == "MainMenu");
+    const Clock::time_point now = runtime().platform().now();
+    if (targetTime > now) {
+        remainingTime = targetTime - now;
+    } else if (Button* b = claimButtom.get()) {
+        b->interactable = true;
+    }
+}
+
+void TimeReward::ClaimReward() {
+    Play_ButtonClickSound();
+    targetTime = runtime().platform().now() + std::chrono::minutes(timeInMinutes);
+    StoredSettings& s = runtime().settings();
+    s.SetInt(keys::TotalScore, s.GetInt(keys::TotalScore) + rewardCoins);
+    frontend::setInteractable(claimButtom, false);
+    // The message names the coins actually paid.
+    frontend::setText(coinText, "You Got " + std::to_string(rewardCoins) + " Free Coins!");
+    frontend::setActive(popUpPanel, true);
+}
+
+void TimeReward::Play_ButtonClickSound() {
+    frontend::playOneShot(GetComponent<AudioSource>(), sound_touch, 0.7f);
+}
+
+}  // namespace scope

@@ -1,0 +1,19 @@
+#pragma once
+// The start-up loading screen's delay: on its first frame it flips the banner advert and,
+// 4 s of game time later, loads the main menu.
+#include "platform/Runtime.h"
+
+namespace scope {
+
+class EmptyScene : public Behaviour {
+    SCOPE_COMPONENT(EmptyScene, Behaviour)
+public:
+    static constexpr double kDelaySeconds = 4.0;  // game seconds before "MainMenu" loads
+
+    void Start() override;
+
+private:
+    Routine loadMenu();
+};
+
+}  // namespace scope
