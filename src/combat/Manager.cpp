@@ -1,0 +1,5 @@
+#include "combat/Manager.h"
+
+namespace scope {
+SCOPE_REGISTER(Manager);
+}  // namespace scope

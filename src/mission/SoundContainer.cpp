@@ -1,0 +1,5 @@
+#include "mission/SoundContainer.h"
+
+namespace scope {
+SCOPE_REGISTER(SoundContainer);
+}  // namespace scope

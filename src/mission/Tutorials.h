@@ -1,0 +1,28 @@
+#pragma once
+// The tutorial panel of a level scene: its children are pages shown one at a time; each OK
+// shows the next page, and the OK after the last page hides the panel and shows the MRec.
+#include <cstdint>
+
+#include "platform/Runtime.h"
+#include "platform/ui/Image.h"
+
+namespace scope {
+
+class Tutorials : public Behaviour {
+    SCOPE_COMPONENT(Tutorials, Behaviour)
+public:
+    static Ref<Tutorials> inst;  // the live panel, set on its first frame; nothing reads it
+
+    Ref<Image> tutorialPanel;
+    std::int32_t progress = 0;  // index of the next page to show
+
+    static void describe(TypeBuilder<Tutorials>& t) {
+        t.field("tutorialPanel", &Tutorials::tutorialPanel).field("progress", &Tutorials::progress);
+        t.op("tutorialOk", &Tutorials::tutorialOk);
+    }
+
+    void Start() override;
+    void tutorialOk();
+};
+
+}  // namespace scope

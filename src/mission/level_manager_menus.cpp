@@ -1,0 +1,229 @@
+// Mission control's in-level menus: pause, settings, the info panel, the target panel, leaving
+// the level, rating and feedback. Popups that freeze the game do not touch the time scale:
+// they raise a request on the player's input state, which calls back on its next frame and
+// gives the player controller one pause press (one freeze or unfreeze per request).
+#include <algorithm>
+
+#include "kit/InputState.h"
+#include "mission/LevelMission.h"
+#include "mission/MissionScene.h"
+#include "mission/SoundAndSensitivityManager.h"
+#include "mission/StoreLinks.h"
+#include "mission/level_manager.h"
+#include "platform/media/AnimationClips.h"
+#include "state/stored_keys.h"
+
+namespace scope {
+using namespace sceneops;
+
+// ---- pause ------------------------------------------------------------------------------------
+
+void LevelManager::PauseMenu() {
+    playButtonSound();
+    hideGUI();
+    if (InputState* in = inputState()) in->RequestPause();
+}
+
+void LevelManager::OnPause() {
+    playButtonSound();
+    if (paused || IsCutSceneRunning) {
+        setActive(pausePopUp, false);
+        paused = false;
+        hideMRec();
+    } else {
+        setActive(pausePopUp, true);
+        paused = true;
+    }
+}
+
+void LevelManager::Resume() {
+    playButtonSound();
+    showGUI();
+    if (InputState* in = inputState()) in->RequestPause();
+    hideMRec();
+}
+
+// ---- settings ---------------------------------------------------------------------------------
+
+void LevelManager::Settings() {
+    playButtonSound();
+    if (InputState* in = inputState()) in->RequestSettings();
+}
+
+void LevelManager::OnChangeSettings() {
+    playButtonSound();
+    if (ChangeSettings) {
+        setActive(SettingsPopUp, false);
+        ChangeSettings = false;
+        showGUI();
+    } else {
+        setActive(SettingsPopUp, true);
+        ChangeSettings = true;
+        hideGUI();
+    }
+}
+
+void LevelManager::SettingsOk() {
+    playButtonSound();
+    if (InputState* in = inputState()) in->RequestSettings();
+    if (auto* s = GetComponent<SoundAndSensitivityManager>()) {
+        runtime().settings().SetFloat(keys::MouseSensitivity, s->Sensitivity);
+        runtime().settings().SetFloat(keys::VolumeLevel, s->Volume);
+    }
+}
+
+// ---- info panel -------------------------------------------------------------------------------
+
+void LevelManager::InfoPanel() {
+    playButtonSound();
+    hideGUI();
+    if (InputState* in = inputState()) in->RequestInfoPause();
+    if (storyMode()) {
+        log("YES");
+        const bool hasText = storylevel >= 0 && static_cast<size_t>(storylevel) < storyText.size();
+        if (storylevel >= 0 && storylevel <= 3 && hasText) {
+            const std::string& text = storyText[static_cast<size_t>(storylevel)];
+            setText(InfoText, text);
+            if (storylevel == 0) log("1" + text);
+            if (storylevel == 1) log("2" + text);
+        } else if (storylevel == 4 && hasText) {
+            setText(questInfoPanel.get(), storyText[4]);
+        }
+    }
+    showMRec();
+}
+
+void LevelManager::OpenInfoPanel() {
+    playButtonSound();
+    if (infoPause) {
+        setActive(questInfoPanel, false);
+        infoPause = false;
+    } else {
+        setActive(questInfoPanel, true);
+        LevelMission* catalogue = mission();
+        setText(questInfoPanel.get(), catalogue ? catalogue->quest : std::string());
+        infoPause = true;
+    }
+}
+
+void LevelManager::close(GameObject* /*panel*/) {
+    playButtonSound();
+    showGUI();
+    if (InputState* in = inputState()) in->RequestInfoPause();
+    hideMRec();
+}
+
+// ---- target panel --------------------------------------------------------------------------------
+
+void LevelManager::openCloseTargetPanel() {
+    if (!allowInteraction) return;
+    if (GameObject* p = objectOf(panel))
+        if (auto* clips = p->GetComponent<AnimationClips>()) clips->Play(open ? "closeTargetPanel" : "openTargetPanel");
+    open = !open;
+}
+
+void LevelManager::panelAnimOnStart() { StartRoutine(panelOnStart()); }
+
+Routine LevelManager::panelOnStart() {
+    auto play = [this](const char* clip) {
+        if (GameObject* p = objectOf(panel))
+            if (auto* clips = p->GetComponent<AnimationClips>()) clips->Play(clip);
+    };
+    play("openTargetPanel");
+    co_await wait(3.0);
+    play("closeTargetPanel");
+    co_await wait(3.0);
+    allowInteraction = true;
+}
+
+// ---- leaving the level -------------------------------------------------------------------------
+
+void LevelManager::Home() {
+    playButtonSound();
+    sendLevelEvent("Home_Level_No");
+    runtime().LoadScene("MainMenu");
+    hideMRec();
+}
+
+void LevelManager::Restart() {
+    playButtonSound();
+    runtime().LoadScene("Loading");
+    sendLevelEvent("Restart_Level_No");
+    hideMRec();
+    showInterstitial();
+}
+
+void LevelManager::nextLevel() {
+    StoredSettings& store = runtime().settings();
+    log(std::to_string(store.GetInt(keys::StoryLevel)));
+    if (levelMode()) {
+        questProgression();
+    } else if (storyMode()) {
+        log("Story next");
+        if (store.GetInt(keys::StoryLevel) == kStoryLevelCount - 1) {
+            // The story is finished: back to the mode selection, with the story (and its
+            // opening cutscene) armed again for the next play-through.
+            storylevel = 0;
+            store.DeleteKey(keys::StartCutscene);
+            store.SetInt(keys::StoryLevel, 0);
+            hideMRec();
+            store.SetInt(keys::OnModeSelection, 1);
+            store.SetInt(keys::ModeCompleted, 1);
+            runtime().LoadScene("InAppPurchase");
+        } else {
+            log("Story Mode Next");
+            store.SetInt(keys::StoryLevel, store.GetInt(keys::StoryLevel) + 1);
+            store.SetInt(keys::StoryMode, 1);
+            hideMRec();
+            runtime().LoadScene("Loading");
+        }
+    }
+    hideMRec();
+    showInterstitial();
+}
+
+void LevelManager::skipLevel() { questProgression(); }
+
+// ---- rating and feedback -------------------------------------------------------------------------
+
+void LevelManager::RateUs() {
+    runtime().platform().OpenURL(std::string(StoreLinks::kThisGame));
+    setActive(rateUsPopUp, false);
+    nextLevel();
+}
+
+void LevelManager::RateUsForFail() {
+    runtime().platform().OpenURL(std::string(StoreLinks::kThisGame));
+    setActive(rateUsPopUp, true);
+}
+
+void LevelManager::StarsSelection(int number) {
+    playButtonSound();
+    const int count = static_cast<int>(stars.size());
+    if (number < 0 || number > count) {
+        log("LevelManager: " + std::to_string(number) + " stars asked of a rating with " + std::to_string(count));
+        number = std::clamp(number, 0, count);
+    }
+    for (const Ref<Image>& s : stars)
+        if (Image* i = s.get()) i->setEnabled(false);
+    for (int k = 0; k < number; ++k)
+        if (Image* i = stars[static_cast<size_t>(k)].get()) i->setEnabled(true);
+    const bool offerStore = number > 3;
+    setActive(rateBtn, offerStore);
+    setActive(commentBtn, !offerStore);
+}
+
+void LevelManager::RateFun() { playButtonSound(); }
+void LevelManager::CommentFun() { playButtonSound(); }
+
+void LevelManager::SendEmail() {
+    playButtonSound();
+    runtime().platform().OpenURL("mailto:" + mailto + "?subject=" + subject + "&body=" + body);
+}
+
+void LevelManager::showNative() { showMRec(); }
+void LevelManager::hidebaner() { hideMRec(); }
+
+void LevelManager::nativeBanner() { runtime().platform().OpenURL(std::string(StoreLinks::kSiblingGame)); }
+
+}  // namespace scope

@@ -1,0 +1,189 @@
+// Mission control's outcome: kills, escapes and an empty magazine against the objectives, the
+// special attack, the success and failure sequences, and moving on to the next mission.
+#include <array>
+#include <string_view>
+
+#include "kit/InputState.h"
+#include "mission/CombatLink.h"
+#include "mission/LevelMission.h"
+#include "mission/MissionScene.h"
+#include "mission/SoundContainer.h"
+#include "mission/level_manager.h"
+#include "state/CLProgress.h"
+#include "state/stored_keys.h"
+
+namespace scope {
+using namespace sceneops;
+
+namespace {
+
+// White space as the regular-expression class \s knows it: ASCII blanks and the Unicode
+// space separators, line and paragraph separators (UTF-8 encoded).
+size_t whiteSpaceAt(const std::string& s, size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+    static constexpr std::array<std::string_view, 8> wide = {
+        "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
+        "\xE3\x80\x80"};
+    std::string_view rest(s.data() + i, s.size() - i);
+    for (std::string_view w : wide)
+        if (rest.starts_with(w)) return w.size();
+    // U+2000 to U+200A, the typographic spaces.
+    if (rest.size() >= 3 && c == 0xE2 && static_cast<unsigned char>(rest[1]) == 0x80 &&
+        static_cast<unsigned char>(rest[2]) >= 0x80 && static_cast<unsigned char>(rest[2]) <= 0x8A)
+        return 3;
+    return 0;
+}
+
+std::string withoutWhiteSpace(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        if (size_t n = whiteSpaceAt(s, i)) {
+            i += n;
+            continue;
+        }
+        out.push_back(s[i++]);
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---- reports from combat and the world ---------------------------------------------------
+
+void LevelManager::targetKilled(std::string targetName) {
+    const std::string name = withoutWhiteSpace(targetName);
+    StoredSettings& store = runtime().settings();
+    store.SetInt(keys::TotalScore, store.GetInt(keys::TotalScore) + 100);
+    // A restricted mission fails when the kill counted for no objective with kills left. The
+    // test runs once per kill: tested per objective, a kill that counts for one objective
+    // would still fail the mission against every other one.
+    bool counted = false;
+    std::vector<std::string>& names = *target;
+    std::vector<std::int32_t>& counts = *Amount;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i < counts.size() && name == names[i] && counts[i] >= 1) {
+            counts[i] -= 1;
+            counted = true;
+            DoSpecialAtttack(static_cast<int>(i));
+        }
+    }
+    if (!counted && restriction) {
+        StartRoutine(missionFailed());
+        levelFail = true;
+    }
+}
+
+void LevelManager::escapedTarget(std::string targetName) {
+    if (levelFail) return;
+    for (const std::string& t : *target) {
+        if (t == targetName) {
+            StartRoutine(missionFailed());
+            levelFail = true;
+            return;
+        }
+    }
+}
+
+void LevelManager::outOfAmmo() {
+    if (levelFail) return;
+    StartRoutine(missionFailed());
+    levelFail = true;
+}
+
+void LevelManager::GameOver() { StartRoutine(missionFailed()); }
+
+// ---- special attack --------------------------------------------------------------------------
+
+void LevelManager::DoSpecialAtttack(int i) {
+    if (levelMode()) {
+        log("Do Speacial Attack in Level Mode");
+        if (i < 0 || static_cast<size_t>(i) >= Amount->size()) {
+            log("LevelManager: no objective " + std::to_string(i) + " for the special attack");
+            return;
+        }
+        if ((*Amount)[static_cast<size_t>(i)] == 1) applySpecialAttack();
+    } else if (storyMode()) {
+        log("Do Speacial Attack in story Mode");
+        if (i == killcounter) applySpecialAttack();
+    }
+}
+
+void LevelManager::applySpecialAttack() { CombatLink::applySpecialAttack(runtime()); }
+
+// ---- success ---------------------------------------------------------------------------------------
+
+void LevelManager::successed() {
+    if (levelID >= 0 && levelID < kLevelCount) StartRoutine(missionSuccess());
+    clearZoomAfterShot();
+}
+
+Routine LevelManager::missionSuccess() {
+    const int hidden = successArrow(questId);
+    if (hidden >= 0)
+        if (GameObject* a = entry(arrow, hidden, "arrow")) a->SetActive(false);
+    co_await wait(0.5);
+    if (auto* sounds = GetComponent<SoundContainer>())
+        if (auto* source = GetComponent<AudioSource>()) source->PlayOneShot(sounds->successSound, 1.0f);
+    setActive(SuccessImg, true);
+    co_await wait(4.0);
+    OnSuccess();
+}
+
+void LevelManager::OnSuccess() {
+    hideGUI();
+    setActive(successPopUp, true);
+    showMRec();
+    if (InputState* in = inputState()) in->RequestStop();
+    sendLevelEvent("Success_Level_No");
+}
+
+void LevelManager::successPopup() {
+    StoredSettings& store = runtime().settings();
+    store.SetInt(keys::TotalScore, store.GetInt(keys::TotalScore) + 400);
+    showMRec();
+    setActive(successPopUp, true);
+}
+
+// ---- failure ---------------------------------------------------------------------------------------
+
+Routine LevelManager::missionFailed() {
+    setActive(cfpp, false);
+    co_await wait(1.0);
+    if (auto* sounds = GetComponent<SoundContainer>())
+        if (auto* source = GetComponent<AudioSource>()) source->PlayOneShot(sounds->failSound, 1.0f);
+    OnFailed();
+}
+
+void LevelManager::OnFailed() {
+    SkipCounter += 1;
+    hideGUI();
+    if (InputState* in = inputState()) in->RequestStop();
+    if (levelMode() && SkipCounter > 1) {
+        setActive(failWithSkipPopUp, true);
+        SkipCounter = 0;
+    } else {
+        setActive(failPopUp, true);
+    }
+    showMRec();
+    sendLevelEvent("Fail_Level_No");
+}
+
+// ---- moving on ---------------------------------------------------------------------------------------
+
+void LevelManager::questProgression() {
+    LevelMission* catalogue = mission();
+    const int entries = catalogue ? static_cast<int>(catalogue->levels.size()) : 0;
+    if (questId < entries - 1) {
+        if (auto* progress = GetComponent<CLProgress>()) progress->updateLevel(std::string(keys::Quest), questId);
+        questId += 1;
+    }
+    runtime().settings().SetInt(keys::Quest, questId);
+    runtime().LoadScene("VirirLevelScene");
+}
+
+void LevelManager::openNextLevel() { questProgression(); }
+void LevelManager::startNext() { questProgression(); }
+
+}  // namespace scope

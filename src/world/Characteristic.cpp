@@ -1,0 +1,5 @@
+#include "world/Characteristic.h"
+
+namespace scope {
+SCOPE_REGISTER(Characteristic);
+}  // namespace scope

@@ -1,0 +1,86 @@
+#include "world/ConfinedMovement.h"
+
+#include "kit/PlayerRig.h"
+#include "world/WorldMotion.h"
+
+namespace scope {
+SCOPE_REGISTER(ConfinedMovement);
+
+void ConfinedMovement::describe(TypeBuilder<ConfinedMovement>& t) {
+    t.field("playerComponent", &ConfinedMovement::playerComponent)
+        .field("points", &ConfinedMovement::points)
+        .field("speed", &ConfinedMovement::speed);
+    t.op("moveLeft", &ConfinedMovement::moveLeft).op("moveRight", &ConfinedMovement::moveRight);
+}
+
+void ConfinedMovement::Start() {
+    position = Position::right;
+    GameObject* holder = playerComponent.get();
+    auto* rig = holder ? holder->GetComponent<PlayerRig>() : nullptr;
+    if (!rig) {
+        runtime().log().Log("ConfinedMovement on \"" + gameObject().name +
+                            "\": playerComponent carries no PlayerRig, so nothing will move");
+        return;
+    }
+    fpsCam = rig->fpsCameraObject;
+    fpsPlayer = rig->playerObject;
+    fpsWeapons = rig->weaponsObject;
+    mainCam = rig->mainCameraObject;
+}
+
+GameObject* ConfinedMovement::stopFrom(Position from) const {
+    const size_t i = static_cast<size_t>(from);
+    return i < points.size() ? points[i].get() : nullptr;
+}
+
+void ConfinedMovement::Update() {
+    const Input& in = runtime().input();
+    if (in.touchButtonHeld("Left") || in.GetKeyDown("keypad4")) moveLeft();
+    if (in.touchButtonHeld("Right") || in.GetKeyDown("keypad6")) moveRight();
+    if (!moving) return;
+    // `position` still names the side the walk started from until the walk ends.
+    GameObject* stop = stopFrom(position);
+    if (!stop) return;
+    const Vec3 goal = stop->transform().position();
+    const float step = speed * runtime().time().deltaTime;
+    for (const Ref<GameObject>* part : {&fpsCam, &fpsPlayer, &fpsWeapons, &mainCam})
+        if (GameObject* o = part->get())
+            o->transform().setPosition(world::moveTowards(o->transform().position(), goal, step));
+}
+
+bool ConfinedMovement::stopsReady() {
+    if (stopFrom(position)) return true;
+    if (!reportedStops_)
+        runtime().log().Log("ConfinedMovement on \"" + gameObject().name + "\": points needs two stops, has " +
+                            std::to_string(points.size()));
+    reportedStops_ = true;
+    return false;
+}
+
+void ConfinedMovement::moveLeft() {
+    if (moving || position == Position::left) return;
+    if (!stopsReady()) return;
+    StartRoutine(walkLeft());
+}
+
+void ConfinedMovement::moveRight() {
+    if (moving || position == Position::right) return;
+    if (!stopsReady()) return;
+    StartRoutine(walkRight());
+}
+
+Routine ConfinedMovement::walkLeft() {
+    moving = true;
+    co_await wait(kWalkSeconds);
+    position = Position::left;
+    moving = false;
+}
+
+Routine ConfinedMovement::walkRight() {
+    moving = true;
+    co_await wait(kWalkSeconds);
+    position = Position::right;
+    moving = false;
+}
+
+}  // namespace scope

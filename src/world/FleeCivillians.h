@@ -1,0 +1,21 @@
+#pragma once
+// A trigger volume that sets a crowd running: the first character body part (a collider
+// tagged "Flesh") that enters starts every civilian's path mover, sets their animators' bool
+// "run", and switches the trigger's own object off so the crowd is set off once.
+#include <vector>
+
+#include "platform/Runtime.h"
+
+namespace scope {
+
+class FleeCivillians : public Behaviour {
+    SCOPE_COMPONENT(FleeCivillians, Behaviour)
+public:
+    std::vector<Ref<GameObject>> paths;       // scene-set; each civilian's mover has its own path
+    std::vector<Ref<GameObject>> Civillains;  // scene-set; each carries a PathMover and an Animator
+
+    static void describe(TypeBuilder<FleeCivillians>& t);
+    void OnTriggerEnter(Collider& other) override;
+};
+
+}  // namespace scope

@@ -1,0 +1,39 @@
+#include "world/MissionLink.h"
+
+#include "combat/Manager.h"
+#include "mission/level_manager.h"
+
+namespace scope {
+
+Ref<LevelManager> MissionLink::find(Runtime& rt) { return rt.FindObjectOfType<LevelManager>(true); }
+
+Ref<LevelManager> MissionLink::on(GameObject* gameManager) {
+    return gameManager ? gameManager->GetComponent<LevelManager>() : nullptr;
+}
+
+GameObject* MissionLink::gameManagerOf(GameObject& root) {
+    auto* holder = root.GetComponent<Manager>();
+    return holder ? holder->gameManager.get() : nullptr;
+}
+
+bool MissionLink::reportEscape(const Ref<LevelManager>& manager, const std::string& npcName) {
+    LevelManager* lm = manager.get();
+    if (!lm) return false;
+    lm->escapedTarget(npcName);
+    return true;
+}
+
+bool MissionLink::gameOver(const Ref<LevelManager>& manager) {
+    LevelManager* lm = manager.get();
+    if (!lm) return false;
+    lm->GameOver();
+    return true;
+}
+
+std::optional<int> MissionLink::currentQuest() {
+    LevelManager* lm = LevelManager::inst.get();
+    if (!lm) return std::nullopt;
+    return lm->questId;
+}
+
+}  // namespace scope

@@ -1,0 +1,5 @@
+#include "world/TriggerAndRun.h"
+
+namespace scope {
+SCOPE_REGISTER(TriggerAndRun);
+}  // namespace scope

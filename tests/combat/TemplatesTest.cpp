@@ -1,0 +1,171 @@
+// The game's own combat data: the NPC, bullet-camera and rifle templates load, are wired to
+// their own parts, and behave in a level-like scene.
+#include "CombatFixture.h"
+#include "combat/BulletCamShot.h"
+#include "kit/BodyRemover.h"
+#include "kit/WeaponController.h"
+#include "platform/colliders/Rigidbody.h"
+
+namespace scope::test {
+namespace {
+
+class Templates : public CombatFixture {
+protected:
+    // A level-like scene over the real template files: the player on a roof 60 m south of the
+    // NPCs, looking north, with the rifle rack, the HUD crosshairs and the bullet camera.
+    void playLevel(json npcs, int selectedWeapon = 0) {
+        useDataTemplates({"templates/npcs.json", "templates/combat.json", "templates/rifles.json"});
+        json cam = {{"attackPoint", "/Player/FPSCamera/BulletAttackPoint"},
+                    {"bullet", "SniperBullet"},
+                    {"speed", 60.0},
+                    {"BloodyHoleDecal", "BloodyHole"},
+                    {"hitSound", "impact"},
+                    {"hurtSound", "hurt"},
+                    {"Explosion_Sound", "explosion"},
+                    {"bloodSplatterParticle", "BloodSplatter"},
+                    {"Flame", "/StoryFire"},
+                    {"Explosion", "/StoryExplosion"}};
+        json objects = {
+            gameManager(json::object(), cam),
+            {{"name", "Ground"}, {"position", {0, -0.5, 0}}, {"components", {{{"type", "BoxCollider"}, {"fields", {{"size", {300, 1, 300}}}}}}}},
+            {{"name", "HUDCanvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", {{{"template", "ScopeCrosshairs"}}}}},
+            {{"name", "Player"},
+             {"position", {0, 10, -60}},
+             {"children",
+              {{{"name", "FPSMain"}, {"components", {{{"type", "InputState"}}, {{"type", "PlayerController"}, {"fields", {{"cameraObject", "/Player/FPSCamera"}}}}}}},
+               {{"name", "FPSBody"}, {"tag", "Player"}, {"layer", 8}, {"components", {{{"type", "CapsuleCollider"}}, {{"type", "PlayerWalker"}}}}},
+               {{"name", "FPSCamera"},
+                {"position", {0, 1.6, 0}},
+                {"components", {{{"type", "Camera"}}}},
+                {"children", {{{"template", "SniperRifles"}}, {{"template", "BulletAttackPoint"}}}}}}}},
+            {{"template", "StoryExplosion"}},
+            {{"template", "StoryFire"}},
+        };
+        for (auto& n : npcs) objects.push_back(n);
+        play(objects, json::object(), [&] {
+            store().SetInt(keys::SelectedWeapon, selectedWeapon);
+        });
+    }
+    // Points the player's camera at a world point and fires the carried rifle.
+    WeaponController* rifle() { return WeaponController::instance.get(); }
+    void fireAt(Vec3 point) {
+        Transform& cam = at("/Player/FPSCamera")->transform();
+        cam.LookAt(point);
+        frames(1);  // the physics step sees the NPCs where they stand
+        ASSERT_NE(rifle(), nullptr);
+        rifle()->Fire();
+    }
+    static json instance(const char* tmpl, const char* name, Vec3 at) {
+        return {{"template", tmpl}, {"name", name}, {"position", {at.x, at.y, at.z}}};
+    }
+};
+
+TEST_F(Templates, EveryNpcTemplateDiesItsOwnWayAndPaysItsReward) {
+    struct Case {
+        const char* tmpl;
+        const char* name;
+        float x;
+        int reward;
+        bool replaced;
+    } cases[] = {
+        {"NpcEnemy", "Guard", -8, 50, false},
+        {"NpcEnemyReplaced", "Driver", -4, 50, true},
+        {"NpcBoss", "Boss", 0, 100, false},
+        {"NpcCivilian", "Walker", 4, 0, false},
+        {"NpcCivilianReplaced", "Shopper", 8, 0, true},
+    };
+    json npcs = json::array();
+    for (auto& c : cases) npcs.push_back(instance(c.tmpl, c.name, {c.x, 0, 0}));
+    playLevel(npcs);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CharacterDamage* cd = damageOf(c.name);
+        ASSERT_NE(cd, nullptr);
+        EXPECT_EQ(cd->ragdollBodies().size() < 2, c.replaced);
+        int before = store().GetInt(keys::TotalScore);
+        Vec3 head = at(std::string("/") + c.name + "/Head")->transform().position();
+        fireAt(head);
+        EXPECT_TRUE(cd->isDead());
+        EXPECT_EQ(store().GetInt(keys::TotalScore) - before, c.reward);
+        frames(1);
+        if (c.replaced) {
+            EXPECT_EQ(at(std::string("/") + c.name), nullptr);
+        } else {
+            EXPECT_NE(at(std::string("/") + c.name), nullptr) << "dies in place";
+            EXPECT_TRUE(at(std::string("/") + c.name)->GetComponent<BodyRemover>()->enabled());
+        }
+    }
+    // Both replacement NPCs left a one-piece corpse whose chest carries the body.
+    int corpses = 0;
+    for (GameObject* r : rt->roots())
+        if (r->name == "Corpse") {
+            ++corpses;
+            EXPECT_NE(r->transform().Find("Chest")->gameObject().GetComponent<Rigidbody>(), nullptr);
+        }
+    EXPECT_EQ(corpses, 2);
+}
+
+TEST_F(Templates, TheCarriedRifleIsTheChosenOneWithItsOwnDamage) {
+    playLevel({instance("NpcEnemy", "Target", {0, 0, 0})}, 4);
+    const char* rifles[] = {"Dragunov", "MSR", "UTR", "DKS", "BarrelSniper", "VSS"};
+    for (int i = 0; i < 6; ++i) {
+        std::string r = rifles[i];
+        EXPECT_EQ(at("/Player/FPSCamera/SniperRifles/" + r)->activeSelf(), i == 4) << r;
+        EXPECT_EQ(at("/HUDCanvas/ScopeCrosshairs/" + r)->activeSelf(), i == 4) << r;
+    }
+    EXPECT_TRUE(at("/Player/FPSCamera/SniperRifles/BarrelSniper/Model")->activeSelf());
+    ASSERT_EQ(rifle(), at("/Player/FPSCamera/SniperRifles/BarrelSniper")->GetComponent<WeaponController>());
+    EXPECT_EQ(rifle()->fireSound.name, "shot_barrel");
+    damageOf("Target")->hitPoints = 1000;
+    fireAt(at("/Target/Chest")->transform().position());
+    EXPECT_FLOAT_EQ(damageOf("Target")->hitPoints, 750) << "250 on the chest";
+    EXPECT_EQ(rt->audio().history.back(), "shot_barrel");
+}
+
+TEST_F(Templates, RagdollPhysicsDropsTheGun) {
+    playLevel({instance("NpcEnemy", "Guard", {0, 0, 0})});
+    CharacterDamage* cd = damageOf("Guard");
+    cd->ragdollActive = true;
+    frames(1);
+    EXPECT_FALSE(at("/Guard/Model/Gun")->activeSelf());
+    ASSERT_NE(cd->droppedGun(), nullptr);
+    EXPECT_EQ(cd->droppedGun()->name, "DroppedRifle");
+    for (auto& b : cd->ragdollBodies()) EXPECT_FALSE(b->isKinematic);
+    cd->ragdollActive = false;
+    frames(1);
+    EXPECT_TRUE(at("/Guard/Model/Gun")->activeSelf());
+    frames(1);
+    EXPECT_EQ(cd->droppedGun(), nullptr) << "the dropped gun goes when the pose comes back";
+}
+
+TEST_F(Templates, BulletCameraFlightWithTheGamesBullet) {
+    playLevel({instance("NpcEnemy", "Target", {0, 0, 0}), instance("NpcEnemyReplaced", "Other", {6, 0, 0})});
+    for (const char* n : {"Target", "Other"}) {
+        std::vector<LocationDamage*> parts;
+        at(std::string("/") + n)->GetComponentsInChildren(parts);
+        for (auto* p : parts) {
+            p->specialAttack = true;
+            p->bodyPart = LocationDamage::BodyPart::Head;
+            p->damageMultiplier = 100;
+        }
+    }
+    BulletCamShot* cam = at("/GameManager")->GetComponent<BulletCamShot>();
+    int flights = 0;
+    for (const char* n : {"Target", "Other"}) {
+        SCOPED_TRACE(n);
+        ++flights;
+        fireAt(at(std::string("/") + n + "/Chest")->transform().position());
+        ASSERT_TRUE(cam->flying());
+        Ref<CharacterDamage> npcDamage(damageOf(n));
+        // At 60 frames a second, as played: the slow part takes a few seconds of real time.
+        for (int i = 0; i < 5000 && npcDamage && !npcDamage->isDead(); ++i) frames(1);
+        EXPECT_TRUE(!npcDamage || npcDamage->isDead());
+        EXPECT_EQ(countLogged("Edr a ra ha"), flights) << "the backward ray found the body";
+        for (int i = 0; i < 30; ++i) frames(1);
+        EXPECT_FALSE(cam->flying());
+        EXPECT_FLOAT_EQ(rt->time().timeScale, 1);
+    }
+}
+
+}  // namespace
+}  // namespace scope::test

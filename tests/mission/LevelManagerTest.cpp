@@ -1,0 +1,358 @@
+// Mission control's own rules, on a small level scene: the objectives of a level-mode mission,
+// kill reports, the restriction, the special attack, the countdown and its label.
+#include <gtest/gtest.h>
+
+#include "MissionFixture.h"
+#include "app/services/ServicesSystem.h"
+#include "platform/ui/UIRect.h"
+
+namespace scope::test {
+namespace {
+
+using LevelManagerTest = MissionFixture;
+
+std::vector<standin::LocationDamage*> bodyParts(GameObject* npc) {
+    std::vector<standin::LocationDamage*> out;
+    npc->GetComponentsInChildren(out, true);
+    return out;
+}
+
+GameObject* child(GameObject* parent, const std::string& name, int nth = 0) {
+    for (GameObject* c : parent->children())
+        if (c->name == name && nth-- == 0) return c;
+    return nullptr;
+}
+
+TEST_F(LevelManagerTest, SetUpFillsObjectivesAndTargetPanelInSlotOrder) {
+    startLevel(1, 0, 1);
+    frames(1, kFrame);
+    LevelManager& m = manager();
+    EXPECT_EQ(m.targets(), (std::vector<std::string>{"Guard", "Driver"}));
+    EXPECT_EQ(*m.Amount, (std::vector<std::int32_t>{2, 1}));
+    EXPECT_FALSE(m.restricted());
+    // The two matching kinds, in objective order, in the first two slots with their counts.
+    EXPECT_TRUE(active("/HUD/TargetPanel/Guard"));
+    EXPECT_TRUE(active("/HUD/TargetPanel/Driver"));
+    EXPECT_FALSE(active("/HUD/TargetPanel/Courier"));
+    EXPECT_EQ(textAt("/HUD/TargetPanel/Guard"), "2");
+    EXPECT_EQ(textAt("/HUD/TargetPanel/Driver"), "1");
+    EXPECT_EQ(at("/HUD/TargetPanel/Guard")->GetComponent<UIRect>()->position, (Vec2{10, 0}));
+    EXPECT_EQ(at("/HUD/TargetPanel/Driver")->GetComponent<UIRect>()->position, (Vec2{10, -50}));
+    // Every zone group sleeps until play starts; the statement popup opened on the next frame.
+    EXPECT_FALSE(active("/Zones/Zone1"));
+    frames(1, kFrame);
+    EXPECT_TRUE(active("/Popups/Info"));
+    EXPECT_EQ(textAt("/Popups/Info"), "Both guards and the driver.");
+    EXPECT_EQ(rt->time().timeScale, 0.0f);
+    // The panel is not refreshed by kills.
+    m.AfterStartok();
+    m.StartOk();
+    m.targetKilled("Guard");
+    EXPECT_EQ(textAt("/HUD/TargetPanel/Guard"), "2");
+}
+
+TEST_F(LevelManagerTest, PlayStartPlacesThePlayerAndWakesOnlyTheMissionsGroup) {
+    startLevel(1, 0, 1);
+    frames(2, kFrame);
+    startPlay();
+    GameObject* player = at("/Player");
+    EXPECT_NEAR(player->transform().position().x, 10, 1e-4);
+    EXPECT_NEAR(player->transform().eulerAngles().y, 15, 1e-3);
+    EXPECT_TRUE(active("/Zones/Zone1"));
+    EXPECT_FALSE(active("/Zones/Zone0"));
+    EXPECT_FALSE(active("/Zones/Zone2"));
+    // The NPCs are free-standing now and stay awake whatever happens to their old group.
+    EXPECT_TRUE(at("/Zones/Zone1")->children().empty());
+    manager().disableEnemies();
+    int awakeGuards = 0;
+    for (GameObject* r : rt->roots()) awakeGuards += r->name == "Guard" && r->activeInHierarchy();
+    EXPECT_EQ(awakeGuards, 2);
+    EXPECT_NEAR(manager().timeLeft, 150.0f - kFrame, 1e-4);
+}
+
+TEST_F(LevelManagerTest, KillReportsStripWhiteSpaceAndPayForEveryName) {
+    startLevel(1, 0, 1);
+    frames(2, kFrame);
+    startPlay();
+    LevelManager& m = manager();
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> after;
+    };
+    // One kill each, in order: guard counts go 2 -> 1 -> 0 -> 0, the driver's 1 -> 0.
+    const Case cases[] = {
+        {"Guard  ", {1, 1}},
+        {" G u a r d\t\r\n", {0, 1}},
+        {"guard", {0, 1}},           // case-sensitive: no match
+        {"Guard", {0, 1}},           // no count left: not driven below zero
+        {"Driver\xC2\xA0", {0, 0}},  // a no-break space is white space as well
+    };
+    int paid = coins();
+    for (const Case& c : cases) {
+        m.targetKilled(c.name);
+        paid += 100;
+        EXPECT_EQ(*m.Amount, c.after) << "after \"" << c.name << "\"";
+        EXPECT_EQ(coins(), paid) << "after \"" << c.name << "\"";
+    }
+    EXPECT_FALSE(MissionTestAccess::failed(m));
+}
+
+TEST_F(LevelManagerTest, RestrictedMissionFailsOnceOnAKillThatCountsForNothing) {
+    startLevel(1, 0, 2);
+    frames(2, kFrame);
+    startPlay();
+    LevelManager& m = manager();
+    ASSERT_TRUE(m.restricted());
+    // A kill that counts for one objective does not fail against the other.
+    m.targetKilled("Spotter");
+    run(1.5);
+    EXPECT_FALSE(MissionTestAccess::failed(m));
+    EXPECT_FALSE(active("/Popups/Fail"));
+    EXPECT_EQ(LevelManager::SkipCounter, 0);
+    // A bystander, and a kind whose count is used up, each start one failure sequence.
+    m.targetKilled("Civilian");
+    EXPECT_TRUE(MissionTestAccess::failed(m));
+    EXPECT_EQ(coins(), 200);
+    run(1.1);
+    EXPECT_EQ(LevelManager::SkipCounter, 1);
+    EXPECT_TRUE(active("/Popups/Fail"));
+    m.targetKilled("Spotter");
+    run(0.2);  // the stop request froze the game behind the popup
+    EXPECT_EQ(rt->time().timeScale, 0.0f);
+    rt->time().timeScale = 1;
+    run(1.1);
+    EXPECT_EQ(LevelManager::SkipCounter, 0);  // the second failure showed the skip offer
+    EXPECT_TRUE(active("/Popups/FailSkip"));
+}
+
+TEST_F(LevelManagerTest, LastKillStartsTheSuccessSequenceOnTheNextFrame) {
+    startLevel(1, 0, 0);
+    frames(2, kFrame);
+    startPlay();
+    LevelManager& m = manager();
+    m.targetKilled("Courier");
+    EXPECT_TRUE(active("/Arrows/A0"));
+    frames(1, kFrame);
+    EXPECT_FALSE(active("/Arrows/A0"));
+    EXPECT_FALSE(m.startLevel);
+    run(0.45);
+    EXPECT_FALSE(active("/Popups/Banner"));
+    run(0.1);
+    EXPECT_TRUE(active("/Popups/Banner"));
+    EXPECT_EQ(rt->audio().history.back(), "success");
+    run(3.9);
+    EXPECT_FALSE(active("/Popups/Success"));
+    run(0.1);
+    EXPECT_TRUE(active("/Popups/Success"));
+    EXPECT_TRUE(at("/Player/Rig")->GetComponent<PlayerController>()->zoomEnd);
+}
+
+TEST_F(LevelManagerTest, EmptyObjectiveListIsAccomplishedAtOnceAndSkipsTheSpecialAttack) {
+    catalogue = {{"Nothing to do.", {}, false}};
+    startLevel(1, 0, 0);
+    frames(1, kFrame);  // the set-up of the first frame
+    EXPECT_TRUE(manager().Amount->empty());
+    EXPECT_EQ(logCount("Do Speacial Attack in Level Mode"), 0u);
+    frames(1, kFrame);
+    EXPECT_FALSE(manager().startLevel);
+}
+
+TEST_F(LevelManagerTest, QuestBeyondTheCatalogueKeepsTheDefaultObjectives) {
+    managerFields["startLevel"] = true;
+    startLevel(1, 0, 7);
+    frames(1, kFrame);
+    EXPECT_EQ(logCount("No further quests are added !"), 1u);
+    EXPECT_EQ(manager().targets(), std::vector<std::string>(9));
+    EXPECT_EQ(*manager().Amount, std::vector<std::int32_t>(12, 0));
+    frames(1, kFrame);
+    EXPECT_FALSE(manager().startLevel);  // twelve zero counts: accomplished
+}
+
+TEST_F(LevelManagerTest, SpecialAttackConditions) {
+    startLevel(1, 0, 0);
+    StoredSettings& store = rt->settings();
+    frames(1, kFrame);
+    // Mission 0's first objective is a single target: the set-up put every NPC with more than
+    // 1 hit point into the special-attack state (the groups were still awake then).
+    GameObject* courier = child(at("/Zones/Zone0"), "Courier");
+    GameObject* weak = child(at("/Zones/Zone0"), "Walker");
+    for (auto* part : bodyParts(courier)) {
+        EXPECT_TRUE(part->specialAttack);
+        EXPECT_EQ(part->sloMoKillChance, 1.0f);
+        EXPECT_EQ(part->bodyPart, standin::BodyPart::Head);
+        EXPECT_EQ(part->damageMultiplier, 100.0f);
+    }
+    for (auto* part : bodyParts(weak)) EXPECT_FALSE(part->specialAttack);
+
+    auto reset = [&] {
+        std::vector<standin::LocationDamage*> all = rt->FindObjectsOfType<standin::LocationDamage>(true);
+        for (auto* p : all) p->specialAttack = false;
+    };
+    auto attacked = [&](GameObject* npc) { return bodyParts(npc)[0]->specialAttack; };
+    GameObject* guard = child(at("/Zones/Zone1"), "Guard");
+    at("/Zones/Zone1")->SetActive(true);
+    LevelManager& m = manager();
+
+    struct Case {
+        int levelMode, storyMode;
+        std::vector<std::int32_t> amounts;
+        int killcounter, index;
+        bool applies;
+    };
+    const Case cases[] = {
+        {1, 0, {1}, 0, 0, true},      // level mode: the objective's count is exactly 1
+        {1, 0, {2}, 0, 0, false},
+        {1, 0, {0}, 0, 0, false},
+        {1, 0, {2, 1}, 0, 1, true},
+        {1, 0, {1}, 0, 3, false},     // no such objective: nothing (and no crash)
+        {0, 1, {5}, 1, 1, true},      // story mode: the index equals the kill count
+        {0, 1, {5}, 1, 0, false},
+        {0, 0, {1}, 0, 0, false},     // neither mode
+    };
+    for (const Case& c : cases) {
+        reset();
+        store.SetInt(keys::LevelMode, c.levelMode);
+        store.SetInt(keys::StoryMode, c.storyMode);
+        *m.Amount = c.amounts;
+        m.killcounter = c.killcounter;
+        m.DoSpecialAtttack(c.index);
+        EXPECT_EQ(attacked(guard), c.applies) << "level " << c.levelMode << " story " << c.storyMode << " index "
+                                              << c.index;
+        EXPECT_FALSE(attacked(child(at("/Zones/Zone2"), "Spotter")));  // asleep: not touched
+    }
+}
+
+TEST_F(LevelManagerTest, MinutesAndSecondsDropWholeHours) {
+    const std::pair<int, const char*> cases[] = {
+        {1500, "25:00"}, {150, "02:30"}, {3725, "02:05"}, {0, "00:00"}, {59, "00:59"}, {3600, "00:00"},
+        {7199, "59:59"},
+    };
+    for (auto [secs, shown] : cases) EXPECT_EQ(MissionTestAccess::Method1(secs), shown) << secs;
+}
+
+TEST_F(LevelManagerTest, CountdownExpiresOnlyBelowZeroAndStandsStillWhileFrozen) {
+    startLevel(1, 0, 1);
+    frames(2, kFrame);
+    startPlay();
+    LevelManager& m = manager();
+    m.timeLeft = 1.0f;
+    frames(1, 0.5f);
+    EXPECT_EQ(textAt("/HUD/Timer"), "00:00");  // 0.5 s, truncated
+    rt->time().timeScale = 0;
+    frames(10, 0.5f);
+    EXPECT_EQ(m.timeLeft, 0.5f);
+    rt->time().timeScale = 1;
+    frames(1, 0.5f);
+    EXPECT_EQ(m.timeLeft, 0.0f);  // exactly zero: not expired
+    frames(1, 0.0f);
+    EXPECT_EQ(m.timeLeft, 0.0f);
+    EXPECT_TRUE(active("/HUD/Controls"));
+    frames(1, kFrame);  // below zero: expired, held at 0, failure sequence
+    EXPECT_FALSE(active("/HUD/Controls"));
+    EXPECT_EQ(m.timeLeft, 0.0f);
+    run(1.1);
+    EXPECT_TRUE(active("/Popups/Fail"));
+    // It runs once per level: a later pickup changes the number, nothing restarts it.
+    rt->time().timeScale = 1;
+    m.timeLeft = 10;
+    run(1);
+    EXPECT_EQ(m.timeLeft, 10.0f);
+}
+
+}  // namespace
+}  // namespace scope::test
+
+namespace scope::test {
+namespace {
+
+using MenusTest = MissionFixture;
+
+TEST_F(MenusTest, MovingOnUnlocksTheNextMissionOrReplaysTheLast) {
+    struct Case {
+        int quest, savedBefore, questAfter, savedAfter;
+    };
+    // A catalogue of three: missions 0 and 1 lead on, the last one is played again.
+    const Case cases[] = {{0, 0, 1, 1}, {1, 5, 2, 5}, {2, 1, 2, 1}};
+    for (const Case& c : cases) {
+        startLevel(1, 0, c.quest);
+        rt->settings().SetInt(keys::SavedQuest, c.savedBefore);
+        frames(2, kFrame);
+        manager().skipLevel();
+        EXPECT_EQ(rt->settings().GetInt(keys::Quest), c.questAfter) << c.quest;
+        EXPECT_EQ(rt->settings().GetInt(keys::SavedQuest), c.savedAfter) << c.quest;
+        frames(1, kFrame);
+        EXPECT_EQ(rt->activeScene(), "VirirLevelScene");
+    }
+}
+
+TEST_F(MenusTest, StarsOfferTheStoreAboveThreeAndTheMailLink) {
+    json stars = json::array();
+    for (int i = 1; i <= 5; ++i) stars.push_back(object("S" + std::to_string(i), json::array({image()})));
+    extraObjects.push_back(object("Stars", json::array(), stars));
+    extraObjects.push_back(object("Rate"));
+    extraObjects.push_back(object("Comment"));
+    managerFields["stars"] = {"/Stars/S1:Image", "/Stars/S2:Image", "/Stars/S3:Image", "/Stars/S4:Image",
+                              "/Stars/S5:Image"};
+    managerFields["rateBtn"] = "/Rate";
+    managerFields["commentBtn"] = "/Comment";
+    startLevel(1, 0, 0);
+    frames(1, kFrame);
+    struct Case {
+        int number, lit;
+        bool store;
+    };
+    const Case cases[] = {{3, 3, false}, {4, 4, true}, {0, 0, false}, {5, 5, true}, {9, 5, true}, {-2, 0, false}};
+    for (const Case& c : cases) {
+        manager().StarsSelection(c.number);
+        int lit = 0;
+        for (GameObject* s : at("/Stars")->children()) lit += s->GetComponent<Image>()->enabled();
+        EXPECT_EQ(lit, c.lit) << c.number;
+        EXPECT_EQ(at("/Rate")->activeSelf(), c.store) << c.number;
+        EXPECT_EQ(at("/Comment")->activeSelf(), !c.store) << c.number;
+    }
+    manager().SendEmail();
+    EXPECT_EQ(rt->platform().openedUrls.back(), "mailto:?subject=&body=");
+    manager().mailto = "a@b.example";
+    manager().subject = "Hi there";
+    manager().body = "x&y";
+    manager().SendEmail();
+    EXPECT_EQ(rt->platform().openedUrls.back(), "mailto:a@b.example?subject=Hi there&body=x&y");
+}
+
+TEST_F(MenusTest, StoryNextStepsThroughTheChaptersAndResetsAfterTheLast) {
+    startLevel(0, 1, 0);
+    rt->settings().SetInt(keys::StartCutscene, 1);
+    rt->settings().SetInt(keys::StoryLevel, 3);
+    frames(1, kFrame);
+    manager().nextLevel();
+    EXPECT_EQ(rt->settings().GetInt(keys::StoryLevel), 4);
+    EXPECT_EQ(rt->settings().GetInt(keys::StoryMode), 1);
+    frames(1, kFrame);
+    EXPECT_EQ(rt->activeScene(), "Loading");
+
+    startLevel(0, 1, 0);
+    rt->settings().SetInt(keys::StartCutscene, 1);
+    rt->settings().SetInt(keys::StoryLevel, 4);
+    frames(1, kFrame);
+    manager().nextLevel();
+    EXPECT_EQ(rt->settings().GetInt(keys::StoryLevel), 0);
+    EXPECT_FALSE(rt->settings().HasKey(keys::StartCutscene));
+    EXPECT_EQ(rt->settings().GetInt(keys::OnModeSelection), 1);
+    EXPECT_EQ(rt->settings().GetInt(keys::ModeCompleted), 1);
+    frames(1, kFrame);
+    EXPECT_EQ(rt->activeScene(), "InAppPurchase");
+}
+
+TEST_F(MenusTest, HomeWithNeitherModeSendsNoEvent) {
+    startLevel(0, 0, 0);
+    frames(1, kFrame);
+    auto& log = services(*rt).analyticsLog();
+    const size_t before = log.events().size();
+    manager().Home();
+    EXPECT_EQ(log.events().size(), before);
+    frames(1, kFrame);
+    EXPECT_EQ(rt->activeScene(), "MainMenu");
+}
+
+}  // namespace
+}  // namespace scope::test

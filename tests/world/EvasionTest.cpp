@@ -1,0 +1,257 @@
+// Runaway targets (straight to a point or along a route), escape reports to mission control,
+// civilian panic and the level-start poses.
+#include <gtest/gtest.h>
+
+#include "kit/NpcController.h"
+#include "kit/PathMover.h"
+#include "world/EvadeAI.h"
+#include "world/MyWayPointManager.h"
+#include "WorldFixture.h"
+
+namespace scope::test {
+namespace {
+
+// An NPC named `name` with a controller, an animated model and an EvadeAI; `walker` adds a
+// MyWayPointManager with those fields.
+json runner(const std::string& name, json evadeFields, json walkerFields = nullptr, Vec3 at = {}) {
+    json comps = movingBox();
+    comps.push_back(component("NpcController", {{"animatedModel", "/" + name + "/Model"}}));
+    if (!walkerFields.is_null()) comps.push_back(component("MyWayPointManager", std::move(walkerFields)));
+    comps.push_back(component("EvadeAI", std::move(evadeFields)));
+    return object(name, at, comps, json::array({object("Model", {}, json::array({component("Animator")}))}));
+}
+
+json route(const std::vector<Vec3>& points) {
+    json kids = json::array();
+    for (size_t i = 0; i < points.size(); ++i) {
+        json wp = object("WP" + std::to_string(i), points[i], json::array({triggerBox(0.5f)}));
+        wp["tag"] = "WayPoint";
+        kids.push_back(wp);
+    }
+    return object("Route", {}, json::array(), kids);
+}
+
+json escapeZone(Vec3 at) {
+    json z = object("ExitZone", at, json::array({triggerBox(4)}));
+    z["tag"] = "Escaped";
+    return z;
+}
+
+class EvasionTest : public WorldFixture {
+protected:
+    EvadeAI* evadeOf(const std::string& name) { return get<EvadeAI>("/" + name); }
+    Animator* modelOf(const std::string& name) { return get<Animator>("/" + name + "/Model"); }
+    NpcController* npcOf(const std::string& name) { return get<NpcController>("/" + name); }
+};
+
+TEST_F(EvasionTest, MoveToPointClosesHalfAMetrePerFrameAndStopsTwoMetresShort) {
+    play(json::array({object("Exit", {0, 0, 10}),
+                      runner("Boss", {{"evadeType", "moveToPoint"}, {"followPoint", "/Exit"}, {"speed", 50}})}));
+    evadeOf("Boss")->evade();
+    EXPECT_TRUE(evadeOf("Boss")->evasion);
+    EXPECT_TRUE(npcOf("Boss")->navigationStopped());
+    EXPECT_EQ(modelOf("Boss")->state(), "run");
+    frames(1);
+    EXPECT_FLOAT_EQ(pos("/Boss").z, 0.5f);
+    frames(40);
+    EXPECT_FLOAT_EQ(pos("/Boss").z, 8.0f);
+    EXPECT_TRUE(evadeOf("Boss")->evasion);
+    EXPECT_EQ(modelOf("Boss")->state(), "run");
+}
+
+TEST_F(EvasionTest, RunnerHoldsWhileTheGameIsPausedAndSlowsInSlowMotion) {
+    play(json::array({object("Exit", {0, 0, 30}),
+                      runner("Boss", {{"evadeType", "moveToPoint"}, {"followPoint", "/Exit"}, {"speed", 50}})}));
+    evadeOf("Boss")->evade();
+    rt->time().timeScale = 0;
+    frames(20);
+    EXPECT_EQ(pos("/Boss"), Vec3{});
+    rt->time().timeScale = 0.02f;  // the bullet camera's slow motion
+    frames(1);
+    EXPECT_NEAR(pos("/Boss").z, 0.5f * 0.02f, 1e-6);
+}
+
+TEST_F(EvasionTest, MoveToPointWithoutDestinationLeavesTheNpcAlone) {
+    play(json::array({runner("Boss", {{"evadeType", "moveToPoint"}, {"speed", 50}})}));
+    evadeOf("Boss")->evade();
+    frames(10);
+    EXPECT_FALSE(evadeOf("Boss")->evasion);
+    EXPECT_FALSE(npcOf("Boss")->navigationStopped());
+    EXPECT_NE(modelOf("Boss")->state(), "run");
+    EXPECT_EQ(pos("/Boss"), Vec3{});
+}
+
+TEST_F(EvasionTest, SecondEvadeIsIgnored) {
+    play(json::array({route({{0, 0, 3}, {3, 0, 3}, {3, 0, 0}}),
+                      runner("Boss", {{"evadeType", "followWayPoint"}}, {{"waypoint", "/Route"}, {"speed", 10}})}));
+    evadeOf("Boss")->evade();
+    frames(45);
+    auto* walker = get<MyWayPointManager>("/Boss");
+    ASSERT_EQ(walker->waypointNum(), 1);
+    modelOf("Boss")->Play("flinch");
+    evadeOf("Boss")->evade();
+    EXPECT_EQ(modelOf("Boss")->state(), "flinch");
+    EXPECT_EQ(walker->waypointNum(), 1);
+    EXPECT_EQ(walker->currentTarget()->name, "WP1");
+}
+
+TEST_F(EvasionTest, LoopingRouteEvadesForEver) {
+    play(json::array({route({{0, 0, 3}, {3, 0, 3}, {3, 0, 0}}),
+                      runner("Boss", {{"evadeType", "followWayPoint"}},
+                             {{"waypoint", "/Route"}, {"speed", 30}, {"walkLoop", true}})}));
+    evadeOf("Boss")->evade();
+    frames(600);  // several rounds
+    EXPECT_TRUE(evadeOf("Boss")->evasion);
+    EXPECT_TRUE(npcOf("Boss")->navigationStopped());
+    EXPECT_TRUE(get<MyWayPointManager>("/Boss")->walking());
+}
+
+struct NoRouteCase {
+    const char* label;
+    json walkerFields;
+    const char* expectLog;
+};
+
+class EvadeWithoutRoute : public EvasionTest, public ::testing::WithParamInterface<NoRouteCase> {};
+
+TEST_P(EvadeWithoutRoute, StaysWithItsController) {
+    play(json::array({runner("Boss", {{"evadeType", "followWayPoint"}}, GetParam().walkerFields)}));
+    evadeOf("Boss")->evade();
+    EXPECT_TRUE(logged(GetParam().expectLog));
+    EXPECT_FALSE(evadeOf("Boss")->evasion);
+    EXPECT_FALSE(npcOf("Boss")->navigationStopped());
+    EXPECT_NE(modelOf("Boss")->state(), "run");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EvadeWithoutRoute,
+    ::testing::Values(NoRouteCase{"no walker", nullptr, "followWayPoint needs a MyWayPointManager on the same object"},
+                      NoRouteCase{"walker without a route", json{{"speed", 10}}, "Please assign a waypoint"}),
+    [](const auto& info) { return std::string(info.param.label[0] == 'n' ? "NoWalker" : "NoRoute"); });
+
+struct EscapeCase {
+    std::string npc;
+    bool evadingFirst;
+    bool missionFails;
+};
+
+class Escapes : public EvasionTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(Escapes, ReachingAnEscapePointFailsTheMissionOnlyForATarget) {
+    const EscapeCase& c = GetParam();
+    play(json::array({gameManager({"Boss"}), object("Cfpp", {}), object("Exit", {0, 0, 40}), escapeZone({0, 0, 20}),
+                      runner(c.npc, {{"evadeType", "moveToPoint"}, {"followPoint", "/Exit"}, {"speed", 10}})}),
+         levelMode);
+    ASSERT_EQ(levelManager()->targets(), std::vector<std::string>{"Boss"});
+    if (c.evadingFirst) evadeOf(c.npc)->evade();
+    place("/" + c.npc, {0, 0, 20});
+    frames(3);
+    EXPECT_EQ(levelManager()->failed(), c.missionFails);
+    EXPECT_EQ(failureStarted(), c.missionFails);
+    // A second contact is reported again; mission control acts on the first only.
+    place("/" + c.npc, {0, 0, 0});
+    frames(3);
+    place("/" + c.npc, {0, 0, 20});
+    seconds(1.5);
+    EXPECT_EQ(LevelManager::SkipCounter, c.missionFails ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Escapes,
+                         ::testing::Values(EscapeCase{"Boss", true, true}, EscapeCase{"Boss", false, true},
+                                           EscapeCase{"Bystander", true, false}),
+                         [](const auto& info) {
+                             return info.param.npc + (info.param.evadingFirst ? "Evading" : "NotEvading");
+                         });
+
+TEST_F(EvasionTest, EscapeWithoutMissionControlIsLoggedOnce) {
+    play(json::array({escapeZone({0, 0, 20}), runner("Boss", {{"evadeType", "moveToPoint"}})}));
+    place("/Boss", {0, 0, 20});
+    frames(3);
+    place("/Boss", {0, 0, 0});
+    frames(3);
+    place("/Boss", {0, 0, 20});
+    frames(3);
+    int lines = 0;
+    for (const std::string& l : rt->log().lines()) lines += l.find("no LevelManager in the scene") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
+// ---- civilian panic ---------------------------------------------------------------------------
+
+json civilian(const std::string& name, Vec3 at) {
+    return object(name, at,
+                  json::array({component("PathMover", {{"waypoints", json::array({"/Safe"})}, {"speed", 3}}),
+                               component("Animator")}));
+}
+
+json intruder(const std::string& name, const std::string& tag, Vec3 at) {
+    json o = object(name, at, movingBox());
+    o["tag"] = tag;
+    return o;
+}
+
+class CivilianPanic : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        play(json::array({object("Safe", {50, 0, 0}), civilian("Civ1", {0, 0, -5}), civilian("Civ2", {2, 0, -5}),
+                          object("PanicZone", {0, 0, 10},
+                                 json::array({triggerBox(4), component("FleeCivillians",
+                                                                       {{"Civillains", {"/Civ1", "/Civ2"}}})})),
+                          intruder("Crate", "Untagged", {0, 0, 30}), intruder("Arm", "Flesh", {5, 0, 30}),
+                          intruder("Leg", "Flesh", {10, 0, 30})}));
+    }
+    bool fleeing(const std::string& civ) {
+        return get<PathMover>("/" + civ)->moving() && get<Animator>("/" + civ)->GetBool("run");
+    }
+};
+
+TEST_F(CivilianPanic, OnlyABodyPartSetsTheCrowdOff) {
+    place("/Crate", {0, 0, 10});
+    frames(3);
+    EXPECT_FALSE(fleeing("Civ1"));
+    EXPECT_TRUE(obj("/PanicZone")->activeSelf());
+
+    place("/Arm", {0, 0, 10});
+    frames(3);
+    EXPECT_TRUE(fleeing("Civ1"));
+    EXPECT_TRUE(fleeing("Civ2"));
+    EXPECT_FALSE(obj("/PanicZone")->activeSelf());
+}
+
+TEST_F(CivilianPanic, FiresOnce) {
+    place("/Arm", {0, 0, 10});
+    frames(3);
+    // Calm the crowd by hand; a later body part in the volume must not set it off again.
+    for (const char* civ : {"/Civ1", "/Civ2"}) {
+        get<PathMover>(civ)->StopMoving();
+        get<Animator>(civ)->SetBool("run", false);
+    }
+    place("/Leg", {0, 0, 10});
+    frames(3);
+    EXPECT_FALSE(get<PathMover>("/Civ1")->moving());
+    EXPECT_FALSE(get<Animator>("/Civ2")->GetBool("run"));
+}
+
+// ---- level-start poses ------------------------------------------------------------------------
+
+struct PoseCase {
+    std::string behaviour;
+    std::string parameter;
+};
+
+class PoseSetters : public WorldFixture, public ::testing::WithParamInterface<PoseCase> {};
+
+TEST_P(PoseSetters, SetOneAnimatorBoolOnTheFirstFrame) {
+    play(json::array({object("Npc", {}, json::array({component("Animator"), component(GetParam().behaviour)}))}));
+    auto* animator = get<Animator>("/Npc");
+    for (const char* p : {"walk", "Fear", "Terified"}) EXPECT_EQ(animator->GetBool(p), p == GetParam().parameter) << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(Poses, PoseSetters,
+                         ::testing::Values(PoseCase{"StartMoving", "walk"}, PoseCase{"FearMove", "Fear"},
+                                           PoseCase{"TerifiedMove", "Fear"}, PoseCase{"Fear2", "Terified"}),
+                         [](const auto& info) { return info.param.behaviour; });
+
+}  // namespace
+}  // namespace scope::test
