@@ -1,6 +1,6 @@
 // Physics world cost in a typical level: 50 NPCs whose five body parts are kinematic colliders
 // moved every step, 20 trigger volumes, a ground slab and a few dozen static boxes.
-// Goals: one step <= 0.3 ms, one raycast <= 2 us.
+// Goals: one step <= 0.3 ms, one raycast <= 2 us (eye-height sight lines and aimed sniper shots).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -154,6 +154,39 @@ void BM_Raycast1000(benchmark::State& state) {
         benchmark::Counter(double(hits) / (double(state.iterations()) * double(rays.size())));
 }
 BENCHMARK(BM_Raycast1000)->Unit(benchmark::kMicrosecond);
+
+// Sniper shots: from perches 25 m up at the level's edge toward the NPCs' bodies, spread by up to
+// 0.6 m so some hit a body part and the rest a box or the ground behind; 400 m range.
+void BM_AimedRaycast1000(benchmark::State& state) {
+    Level level;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> spread(-0.6f, 0.6f), height(-0.9f, 0.7f);
+    struct Ray {
+        Vec3 origin, direction;
+    };
+    std::vector<Ray> rays(1000);
+    for (size_t i = 0; i < rays.size(); ++i) {
+        const Npc& npc = level.npcs[i % level.npcs.size()];
+        Vec3 torso = level.world.pose(npc.parts[0].id)->position;
+        Vec3 target = torso + Vec3{spread(rng), height(rng), spread(rng)};
+        Vec3 origin{i % 2 ? 95.0f : -95.0f, 25.0f, -95.0f + 0.19f * float(i)};
+        rays[i] = {origin, (target - origin).normalized()};
+    }
+    size_t bodyHits = 0;
+    for (auto _ : state) {
+        for (const Ray& r : rays) {
+            auto hit = level.world.raycast(r.origin, r.direction, 400.0f);
+            bodyHits += hit && hit->body.isSet();
+            benchmark::DoNotOptimize(hit);
+        }
+    }
+    state.counters["per_ray"] = benchmark::Counter(
+        double(state.iterations()) * double(rays.size()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["body_hit_ratio"] =
+        benchmark::Counter(double(bodyHits) / (double(state.iterations()) * double(rays.size())));
+}
+BENCHMARK(BM_AimedRaycast1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

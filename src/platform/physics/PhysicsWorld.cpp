@@ -185,15 +185,63 @@ bool layerAccepted(const btBroadphaseProxy* proxy, uint32_t layerMask) {
     return (layerMask >> obj->getUserIndex2()) & 1u;
 }
 
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+// Closest-hit rays. The world's own ray query runs the narrow phase (a convex cast, about 1 us
+// for a capsule) on every collider whose bounds the ray crosses, in tree order: a shot at an NPC
+// paid for most of its body parts and the ground behind them. Here the broadphase walk only
+// gathers the colliders the query accepts, with the distance at which the ray enters their
+// bounds; the library's single-object ray test then runs on them nearest-first and stops at the
+// first one whose bounds begin beyond the closest hit so far. Each test is the same call with the
+// same whole ray as before, so hits are the same ones.
+struct RayCandidate {
+    btScalar enter;  // metres along the ray to the collider's bounds, 0 when the origin is inside
+    btCollisionObject* object;
+};
+
+// The library's convex ray test stops once the ray is within 1 cm of the surface (squared
+// distance 1e-4 m^2), so a hit may sit up to that much in front of the collider's bounds.
+// Candidates whose bounds begin less than this many metres past the best hit are still tested.
+constexpr btScalar kRayBoundsSlack = 0.02f;
+
+struct RayCandidates : btBroadphaseRayCallback {
+    btVector3 from;
     uint32_t layerMask;
-    ClosestRay(const btVector3& from, const btVector3& to, uint32_t mask)
-        : ClosestRayResultCallback(from, to), layerMask(mask) {
-        m_collisionFilterGroup = kQuery;
-        m_collisionFilterMask = kSolids;
+    std::vector<RayCandidate>& out;
+    RayCandidates(const btVector3& f, const btVector3& to, uint32_t mask, std::vector<RayCandidate>& o)
+        : from(f), layerMask(mask), out(o) {
+        // The walk measures along the unit direction, in metres, as the world's ray query does.
+        btVector3 dir = (to - f).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - f);
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return RayResultCallback::needsCollision(proxy) && layerAccepted(proxy, layerMask);
+    // Called for each leaf whose (padded) tree bounds the ray crosses. The filter runs here, so
+    // triggers and masked-out layers never reach the narrow phase.
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!(proxy->m_collisionFilterGroup & kSolids) || !(kQuery & proxy->m_collisionFilterMask))
+            return true;
+        if (!layerAccepted(proxy, layerMask)) return true;
+        const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+        btScalar enter = 0;
+        if (btRayAabb2(from, m_rayDirectionInverse, m_signs, bounds, enter, 0, m_lambda_max))
+            out.push_back({std::max(enter, btScalar(0)),
+                           static_cast<btCollisionObject*>(proxy->m_clientObject)});
+        return true;
+    }
+};
+
+// Result of the library's ray test against one collider.
+struct SingleRay : btCollisionWorld::RayResultCallback {
+    btVector3 normal{0, 0, 0};
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        normal = normalInWorld ? r.m_hitNormalLocal
+                               : r.m_collisionObject->getWorldTransform().getBasis() *
+                                     r.m_hitNormalLocal;
+        return m_closestHitFraction;
     }
 };
 
@@ -307,6 +355,9 @@ struct PhysicsWorld::Impl {
     std::vector<CollisionEvent> collisionEvents;
     std::vector<MovedBody> moved;
     OverlapProbe probe;
+    // Candidate list of raycast(), kept so a query allocates nothing once it has grown. Queries
+    // on one world are therefore not reentrant, like the library's own broadphase ray stack.
+    std::vector<RayCandidate> rayCandidates;
 
     Impl() {
         std::fill(std::begin(layerMatrix), std::end(layerMatrix), kAllLayers);
@@ -1242,11 +1293,25 @@ std::optional<PhysicsHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     float length = castLength(origin, direction, maxDistance, "raycast");
     if (length <= 0) return std::nullopt;
     btVector3 from = toBt(origin), to = toBt(origin + direction.normalized() * length);
-    ClosestRay cb(from, to, layerMask);
-    impl_->world.rayTest(from, to, cb);
-    if (!cb.hasHit()) return std::nullopt;
-    return impl_->makeHit(cb.m_collisionObject, cb.m_hitPointWorld, cb.m_hitNormalWorld,
-                          cb.m_closestHitFraction, length);
+    std::vector<RayCandidate>& candidates = impl_->rayCandidates;
+    candidates.clear();
+    RayCandidates gather(from, to, layerMask, candidates);
+    impl_->broadphase.rayTest(from, to, gather);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const RayCandidate& a, const RayCandidate& b) { return a.enter < b.enter; });
+
+    const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+    SingleRay best;  // carries the closest fraction so far into each test
+    for (const RayCandidate& c : candidates) {
+        if (best.hasHit() && c.enter > best.m_closestHitFraction * length + kRayBoundsSlack) break;
+        btCollisionWorld::rayTestSingle(fromT, toT, c.object, c.object->getCollisionShape(),
+                                        c.object->getWorldTransform(), best);
+    }
+    if (!best.hasHit()) return std::nullopt;
+    btVector3 point(0, 0, 0);
+    point.setInterpolate3(from, to, best.m_closestHitFraction);
+    return impl_->makeHit(best.m_collisionObject, point, best.normal, best.m_closestHitFraction,
+                          length);
 }
 
 std::vector<PhysicsHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,131 @@ TEST(PhysicsQuery, ShapeDimensionsFollowTheRuntimeConventions) {
         ASSERT_TRUE(p.has_value());
         EXPECT_NEAR(p->position.y, 0.0f, 1e-5f);  // the owner's pose, not the shape's
     }
+}
+
+// raycast tests colliders nearest-bounds-first and stops early; each case puts the nearest
+// bounds and the nearest surface on different colliders, all along +z from the origin.
+TEST(PhysicsQuery, RaycastReturnsTheNearestSurfaceNotTheNearestBounds) {
+    struct Part {
+        ColliderDesc desc;
+        bool kinematic = false;
+    };
+    auto withRotation = [](ColliderDesc d, Quat r) {
+        d.rotation = r;
+        return d;
+    };
+    ColliderDesc ramp;  // y = -1 + z / 2, 10 m wide: the origin sits inside its bounds
+    ramp.shape = ColliderShape::triangleMesh({{-5, -1, 0}, {5, -1, 0}, {5, 4, 10}, {-5, 4, 10}},
+                                             {0, 2, 1, 0, 3, 2});
+    ColliderDesc capsule;
+    capsule.shape = ColliderShape::capsule(0.3f, 1.8f);
+    capsule.position = {0, 0, 4};
+    struct Case {
+        const char* name;
+        Vec3 origin;
+        std::vector<Part> parts;
+        size_t expected;  // index into parts
+        float distance;   // metres
+    };
+    const Case cases[] = {
+        {"a 45-degree plank's bounds start before a sphere in front of its surface",
+         {1, 0, 0},
+         {{withRotation(boxDesc({0, 0, 5}, {3, 1, 0.05f}), Quat::angleAxis(45, Vec3::up()))},
+          {sphereDesc({1, 0, 3.5f}, 0.2f)}},
+         1, 3.3f},
+        {"the ray crosses a sphere's bounds but misses the sphere",
+         {0, 0, 0},
+         {{sphereDesc({0.9f, 0.9f, 3}, 1.0f)}, {boxDesc({0, 0, 6}, {2, 2, 0.5f})}},
+         1, 5.5f},
+        {"a kinematic body part in front of a wall",
+         {0, 0, 0},
+         {{boxDesc({0, 0, 6}, {2, 2, 0.5f})}, {capsule, true}},
+         1, 3.7f},
+        {"inside a mesh's bounds, a sphere before the mesh surface",
+         {0, 0, 0},
+         {{ramp}, {sphereDesc({0, 0, 1.5f}, 0.3f)}},
+         1, 1.2f},
+        {"inside a mesh's bounds, the mesh surface before a box",
+         {0, 0, 0},
+         {{ramp}, {boxDesc({0, 0, 3}, {0.5f, 0.5f, 0.5f})}},
+         0, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld w;
+        std::vector<ColliderId> ids;
+        for (const Part& p : c.parts) {
+            ids.push_back(w.addCollider(p.desc));
+            if (p.kinematic) w.addBody(ids.back(), kinematicBody());
+        }
+        w.step(kDt);
+        auto hit = w.raycast(c.origin, {0, 0, 1}, 50);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->collider, ids[c.expected]);
+        EXPECT_NEAR(hit->distance, c.distance, 0.01f);
+        EXPECT_NEAR(hit->point.z, c.origin.z + c.distance, 0.01f);
+        EXPECT_LT(hit->normal.z, 0.0f);  // faces the caster
+    }
+}
+
+// raycastAll goes through the world's own ray query and tests every collider on the ray, so its
+// nearest entry is what raycast's early-out must reproduce exactly, over a crowd of overlapping
+// shapes, moving kinematic bodies, triggers and layers.
+TEST(PhysicsQuery, RaycastMatchesTheNearestOfRaycastAllInACrowd) {
+    PhysicsWorld w;
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> pos(-10, 10), size(0.1f, 1.5f), unit(0, 1), deg(0, 360);
+    ColliderDesc slope;
+    slope.shape = ColliderShape::triangleMesh({{-12, -2, -12}, {12, -2, -12}, {12, 1, 12}, {-12, 1, 12}},
+                                              {0, 2, 1, 0, 3, 2});
+    w.addCollider(slope);
+    std::vector<ColliderId> kinematic;
+    std::vector<Vec3> centres;  // rays are aimed near these
+    for (int i = 0; i < 120; ++i) {
+        ColliderDesc d;
+        float kind = unit(rng);
+        if (kind < 0.4f) d.shape = ColliderShape::box({size(rng), size(rng), size(rng)});
+        else if (kind < 0.7f) d.shape = ColliderShape::sphere(size(rng));
+        else d.shape = ColliderShape::capsule(size(rng) * 0.5f, size(rng) * 3);
+        d.position = {pos(rng), pos(rng), pos(rng)};
+        centres.push_back(d.position);
+        d.rotation = Quat::euler(deg(rng), deg(rng), deg(rng));
+        d.layer = uint32_t(i % 4);
+        d.isTrigger = i % 10 == 0;
+        d.userData = uint64_t(i);
+        ColliderId id = w.addCollider(d);
+        if (i % 3 == 0) {
+            w.addBody(id, kinematicBody());
+            kinematic.push_back(id);
+        }
+    }
+    // Steps with the kinematic bodies moving, so the broadphase holds both resting and
+    // moving colliders.
+    for (int s = 0; s < 3; ++s) {
+        for (ColliderId id : kinematic) w.teleport(id, {pos(rng), pos(rng), pos(rng)}, Quat::euler(deg(rng), 0, 0));
+        w.step(kDt);
+    }
+    const uint32_t masks[] = {PhysicsWorld::kAllLayers, 0b0001u, 0b0110u, 0b1000u};
+    int hits = 0;
+    for (int i = 0; i < 600; ++i) {
+        Vec3 origin{pos(rng) * 1.5f, pos(rng) * 1.5f, pos(rng) * 1.5f};
+        Vec3 aim = centres[size_t(i) % centres.size()] + Vec3{pos(rng), pos(rng), pos(rng)} * 0.1f;
+        Vec3 dir = (aim - origin).normalized();
+        float range = i % 2 ? 40.0f : PhysicsWorld::kMaxQueryDistance;
+        uint32_t mask = masks[i % 4];
+        SCOPED_TRACE("ray " + std::to_string(i));
+        auto hit = w.raycast(origin, dir, range, mask);
+        auto all = w.raycastAll(origin, dir, range, mask);
+        ASSERT_EQ(hit.has_value(), !all.empty());
+        if (!hit) continue;
+        ++hits;
+        EXPECT_EQ(hit->collider, all.front().collider);
+        EXPECT_NEAR(hit->distance, all.front().distance, 1e-3f);
+        EXPECT_NEAR((hit->point - all.front().point).length(), 0.0f, 1e-3f);
+        EXPECT_NEAR((hit->normal - all.front().normal).length(), 0.0f, 1e-3f);
+        EXPECT_EQ(hit->userData, all.front().userData);
+    }
+    EXPECT_GT(hits, 250);  // aimed into the crowd, most rays the mask allows hit something
 }
 
 // --- bodies and filtering ----------------------------------------------------------------

@@ -1,0 +1,122 @@
+// The bot's pieces that need no level: its report line, the missions a command line asks
+// for, and how its commands say no.
+#include <gtest/gtest.h>
+
+#include "app/autoplay/AutoplayProgram.h"
+#include "app/autoplay/BotCommands.h"
+#include "platform/ui/Button.h"
+#include "support/RuntimeFixture.h"
+
+namespace scope::test {
+namespace {
+
+TEST(MissionReportLine, NamesTheMissionOutcomeTimeCoinsAndWhatBlockedIt) {
+    struct Case {
+        MissionReport report;
+        const char* line;
+    };
+    auto make = [](MissionId m, MissionReport::Outcome o, double t, int coins, const char* detail) {
+        MissionReport r;
+        r.mission = m;
+        r.outcome = o;
+        r.gameSeconds = t;
+        r.coins = coins;
+        r.detail = detail;
+        return r;
+    };
+    const Case cases[] = {
+        {make(MissionId::quest(3), MissionReport::Outcome::Success, 41.24, 350, ""), "quest 3: success in 41.2 s, +350 coins"},
+        {make(MissionId::story(0), MissionReport::Outcome::Success, 9.96, 450, ""), "story 0: success in 10.0 s, +450 coins"},
+        {make(MissionId::quest(6), MissionReport::Outcome::Failed, 150.0, 0, "the mission time ran out"),
+         "quest 6: failed in 150.0 s, +0 coins - the mission time ran out"},
+        {make(MissionId::quest(11), MissionReport::Outcome::TimedOut, 400.04, -20, "no target"),
+         "quest 11: timed out in 400.0 s, -20 coins - no target"},
+        {make(MissionId::quest(12), MissionReport::Outcome::Error, 0, 0, "there is no quest 12"),
+         "quest 12: error in 0.0 s, +0 coins - there is no quest 12"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.report.line(), c.line);
+    EXPECT_TRUE(cases[0].report.won());
+    EXPECT_FALSE(cases[2].report.won());
+}
+
+TEST(AutoplayMissions, AllQuestsThenAllChaptersOrOneOfThemOrAClearError) {
+    std::string error;
+    std::vector<MissionId> all = AutoplayProgram::missions(std::nullopt, std::nullopt, error);
+    ASSERT_EQ(all.size(), 17u);
+    for (int q = 0; q < 12; ++q) EXPECT_EQ(all[q], MissionId::quest(q));
+    for (int s = 0; s < 5; ++s) EXPECT_EQ(all[12 + s], MissionId::story(s));
+
+    EXPECT_EQ(AutoplayProgram::missions(11, std::nullopt, error), std::vector<MissionId>{MissionId::quest(11)});
+    EXPECT_EQ(AutoplayProgram::missions(std::nullopt, 0, error), std::vector<MissionId>{MissionId::story(0)});
+
+    struct Bad {
+        std::optional<int> quest, story;
+        const char* says;
+    };
+    const Bad bad[] = {
+        {12, std::nullopt, "--quest needs a level from 0 to 11, not 12"},
+        {-1, std::nullopt, "not -1"},
+        {std::nullopt, 5, "--story needs a chapter from 0 to 4, not 5"},
+        {2, 2, "exclude each other"},
+    };
+    for (const Bad& b : bad) {
+        error.clear();
+        EXPECT_TRUE(AutoplayProgram::missions(b.quest, b.story, error).empty());
+        EXPECT_NE(error.find(b.says), std::string::npos) << error;
+    }
+}
+
+class Commands : public RuntimeFixture {
+protected:
+    void SetUp() override {
+        buildList({"Menu"});
+        scene("Menu", R"({"objects": [
+            {"name": "Panel", "children": [
+                {"name": "Ok", "components": [{"type": "Button"}]},
+                {"name": "Locked", "components": [{"type": "Button", "fields": {"interactable": false}}]},
+                {"name": "Closed", "active": false, "components": [{"type": "Button"}]}]}]})");
+        start("Menu");
+    }
+};
+
+TEST_F(Commands, RefusalsComeBackAsErrorsThatNameTheCommandAndTheReason) {
+    BotCommands cmd(*rt, 1.0f / 60, [&] { rt->frame(1.0f / 60); });
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, "an empty command"},
+        {{"dance"}, "no scenario command \"dance\""},
+        {{"frames"}, "usage: frames N"},
+        {{"frames", "1", "2"}, "usage: frames N"},
+        {{"frames", "two"}, "\"two\" is not a number"},
+        {{"press", "/Panel/Locked"}, "not interactable"},
+        {{"press", "/Panel/Closed"}, "inactive"},
+        {{"press", "/Panel/Nowhere"}, "/Panel/Nowhere"},
+        {{"set-key", "Quest", "int", "1.5"}, "not an integer"},
+        {{"fire"}, "an active weapon controller"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(cmd.run(c.args, &error)) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+TEST_F(Commands, AcceptedCommandsActOnTheGame) {
+    BotCommands cmd(*rt, 1.0f / 60, [&] { rt->frame(1.0f / 60); });
+    int taps = 0;
+    rt->FindPath("/Panel/Ok")->GetComponent<Button>()->clicked.push_back([&] { ++taps; });
+    const uint64_t frame = rt->time().frameCount;
+    std::string error;
+    EXPECT_TRUE(cmd.run({"press", "/Panel/Ok"}, &error)) << error;
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(cmd.run({"set-key", "Quest", "int", "7"}, &error)) << error;
+    EXPECT_EQ(rt->settings().GetInt("Quest"), 7);
+    cmd.frames(3);
+    EXPECT_EQ(rt->time().frameCount, frame + 3);
+}
+
+}  // namespace
+}  // namespace scope::test
