@@ -1,7 +1,7 @@
 // Speed of the level's physics and navigation through the scene components.
 //
 // The level: a 200 x 200 m walkable ground, 30 static buildings (navigation obstacles), 20
-// trigger volumes and 50 NPCs. Each NPC is a kinematic Rigidbody with a NavMeshAgent on its
+// trigger volumes and 50 NPCs. Each NPC is a kinematic Rigidbody with a NavAgent on its
 // root and five body-part colliders (head, torso, pelvis, two legs) on child objects.
 // Goals per frame on the desktop build:
 //   BM_PhysicsStep      one fixed step with every NPC moved          <= 0.3 ms
@@ -24,7 +24,7 @@
 #include "platform/MemorySettings.h"
 #include "platform/Runtime.h"
 #include "platform/colliders/Collider.h"
-#include "platform/colliders/NavMeshAgent.h"
+#include "platform/colliders/NavAgent.h"
 #include "platform/colliders/NavigationSystem.h"
 #include "platform/colliders/Physics.h"
 #include "platform/colliders/PhysicsSystem.h"
@@ -77,7 +77,7 @@ std::string levelJson() {
     for (int i = 0; i < kNpcs; ++i) {
         Vec3 h = npcHome(i);
         o += ",{\"name\": \"Npc" + std::to_string(i) + "\", \"position\": " + v3(h.x, 0, h.z) + R"(, "components": [
-            {"type": "Rigidbody", "fields": {"isKinematic": true}}, {"type": "NavMeshAgent"}], "children": [
+            {"type": "Rigidbody", "fields": {"isKinematic": true}}, {"type": "NavAgent"}], "children": [
             {"name": "Head", "position": [0, 1.65, 0], "components": [{"type": "SphereCollider", "fields": {"radius": 0.12}}]},
             {"name": "Torso", "position": [0, 1.25, 0], "components": [
                 {"type": "CapsuleCollider", "fields": {"radius": 0.22, "height": 0.7}}]},
@@ -207,10 +207,10 @@ void BM_NavigationFrame(benchmark::State& state) {
     Level& l = level();
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> across(-90.0f, 90.0f);
-    std::vector<NavMeshAgent*> agents;
-    for (GameObject* n : l.npcs) agents.push_back(n->GetComponent<NavMeshAgent>());
+    std::vector<NavAgent*> agents;
+    for (GameObject* n : l.npcs) agents.push_back(n->GetComponent<NavAgent>());
     auto retarget = [&](bool all) {
-        for (NavMeshAgent* a : agents) {
+        for (NavAgent* a : agents) {
             if (!all && a->velocity().sqrLength() > 0.01f) continue;
             for (int tries = 0; tries < 5 && !a->SetDestination({across(rng), 0, across(rng)}); ++tries) {}
         }
@@ -228,7 +228,7 @@ void BM_NavigationFrame(benchmark::State& state) {
         }
     }
     int walking = 0;
-    for (NavMeshAgent* a : agents) walking += a->velocity().sqrLength() > 0.01f ? 1 : 0;
+    for (NavAgent* a : agents) walking += a->velocity().sqrLength() > 0.01f ? 1 : 0;
     state.counters["walking"] = walking;
     state.counters["on_mesh"] = double(l.nav->agentCount());
 }

@@ -19,7 +19,7 @@
 #include "mission/level_manager.h"
 #include "platform/colliders/CapsuleCollider.h"
 #include "platform/colliders/Collider.h"
-#include "platform/colliders/NavMeshAgent.h"
+#include "platform/colliders/NavAgent.h"
 #include "platform/colliders/Physics.h"
 #include "platform/colliders/Rigidbody.h"
 #include "platform/media/Animator.h"
@@ -230,7 +230,7 @@ void CharacterDamage::RagDollDie(Rigidbody* hitBody, float bodyForce) {
             attack->setEnabled(false);
         }
         ai->StopAllRoutines();
-        if (NavMeshAgent* agent = ai->agent.get()) agent->setEnabled(false);
+        if (NavAgent* agent = ai->agent.get()) agent->setEnabled(false);
         ai->setEnabled(false);
     }
     StartRoutine(ApplyForce(hitBody, 0));
@@ -259,7 +259,7 @@ void CharacterDamage::Die() {
     unregisterNpc();
     NpcController* ai = AIComponent.get();
     if (ai) {
-        if (NavMeshAgent* agent = ai->agent.get()) agent->setStopped(true);
+        if (NavAgent* agent = ai->agent.get()) agent->setStopped(true);
         ai->StopAllRoutines();
     }
     if (!deadReplacement) return;  // no corpse to swap in: the NPC stays, unreported

@@ -11,7 +11,7 @@
 #include "kit/PlayerWeapons.h"
 #include "platform/colliders/CapsuleCollider.h"
 #include "platform/colliders/Collider.h"
-#include "platform/colliders/NavMeshAgent.h"
+#include "platform/colliders/NavAgent.h"
 #include "platform/colliders/Physics.h"
 #include "platform/media/Animator.h"
 #include "platform/media/AudioSource.h"
@@ -63,7 +63,7 @@ void NpcController::describe(TypeBuilder<NpcController>& t) {
 }
 
 void NpcController::Awake() {
-    if (!agent) agent = GetComponent<NavMeshAgent>();
+    if (!agent) agent = GetComponent<NavAgent>();
     if (!animator) {
         if (GameObject* m = animatedModel.get()) animator = m->GetComponentInChildren<Animator>(true);
         if (!animator) animator = GetComponentInChildren<Animator>(true);
@@ -89,7 +89,7 @@ void NpcController::OnEnable() {
 }
 
 bool NpcController::agentUsable() const {
-    NavMeshAgent* a = agent.get();
+    NavAgent* a = agent.get();
     return a && a->isActiveAndEnabled() && a->isOnNavMesh();
 }
 
@@ -222,7 +222,7 @@ void NpcController::patrol() {
 }
 
 void NpcController::moveTo(Vec3 point, float s) {
-    NavMeshAgent* a = agent.get();
+    NavAgent* a = agent.get();
     if (!a) {
         // No agent at all: walk straight there on game time.
         Vec3 to = point - transform().position();
@@ -253,7 +253,7 @@ void NpcController::faceTowards(Vec3 point) {
 
 void NpcController::StopNavigation() {
     navStopped_ = true;
-    if (NavMeshAgent* a = agent.get()) {
+    if (NavAgent* a = agent.get()) {
         if (a->isActiveAndEnabled() && a->isOnNavMesh()) a->setStopped(true);
         a->setEnabled(false);
     }
@@ -262,7 +262,7 @@ void NpcController::StopNavigation() {
 
 void NpcController::ResumeNavigation() {
     navStopped_ = false;
-    if (NavMeshAgent* a = agent.get()) {
+    if (NavAgent* a = agent.get()) {
         a->setEnabled(true);
         if (a->isActiveAndEnabled() && a->isOnNavMesh()) {
             a->Warp(transform().position());  // it may have been moved by hand meanwhile
@@ -274,7 +274,7 @@ void NpcController::ResumeNavigation() {
 void NpcController::SetSpeed(float s) {
     if (s == speed_) return;
     speed_ = s;
-    if (NavMeshAgent* a = agent.get()) a->speed = std::max(s, 0.0f);
+    if (NavAgent* a = agent.get()) a->speed = std::max(s, 0.0f);
     if (Animator* an = animator.get()) an->speed = s > walkSpeed ? runAnimSpeed : walkAnimSpeed;
     StopRoutine(idleRoutine_);
     idleRoutine_ = {};

@@ -14,7 +14,7 @@ class Animator;
 class AudioSource;
 class CapsuleCollider;
 class Collider;
-class NavMeshAgent;
+class NavAgent;
 class NpcAttack;
 class NpcRegistry;
 class NpcSpawner;
@@ -31,7 +31,7 @@ public:
     Ref<Component> characterDamage;   // the game's damage behaviour of this NPC
     Ref<Animator> animator;           // holds "AnimState"; the animated model's if unset
     Ref<GameObject> animatedModel;    // child model object whose animator plays the states
-    Ref<NavMeshAgent> agent;          // same object if unset
+    Ref<NavAgent> agent;          // same object if unset
     Ref<GameObject> target;           // what it hunts; the player object once it turns on him
     Ref<NpcController> targetController;  // set when the target is another NPC
     float targetEyeHeight = 1.6f;     // metres above the target's position it aims at

@@ -7,7 +7,7 @@
 #include "kit/PlayerController.h"
 #include "mission/CombatLink.h"
 #include "mission/level_manager.h"
-#include "platform/colliders/NavMeshAgent.h"
+#include "platform/colliders/NavAgent.h"
 #include "platform/media/Animator.h"
 #include "state/stored_keys.h"
 
@@ -96,7 +96,7 @@ void MissionKitHooks::npcEnabled(NpcController& npc) {
 }
 
 void MissionKitHooks::npcSpeedChanged(NpcController& npc, float speed) {
-    const NavMeshAgent* agent = npc.agent.get();
+    const NavAgent* agent = npc.agent.get();
     const bool onSurface = agent && agent->isOnNavMesh();
     if (speed > npc.walkSpeed && onSurface) {
         setAnimState(npc, 2);

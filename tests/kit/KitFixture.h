@@ -47,7 +47,7 @@ inline std::string rangeObjects(const std::string& npcFields = "", const std::st
       {"name": "NPC", "position": [0, 0, 30], "rotation": [0, 180, 0],
        "components": [
          {"type": "Animator"},
-         {"type": "NavMeshAgent"},
+         {"type": "NavAgent"},
          {"type": "NpcController", "fields": {)" + npcFields + R"(}},
          {"type": "NpcAttack", "fields": {"damage": 30, "hitChance": 1, "fireInterval": 0.5, "range": 60}}],
        "children": [

@@ -7,7 +7,7 @@
 #include "app/host/GameHost.h"
 #include "app/host/HostExtension.h"
 #include "platform/colliders/Collider.h"
-#include "platform/colliders/NavMeshAgent.h"
+#include "platform/colliders/NavAgent.h"
 #include "platform/navigation/NavError.h"
 #include "platform/navigation/NavMeshCache.h"
 
@@ -90,7 +90,7 @@ NavigationSystem::~NavigationSystem() {
     alive_.reset();
     for (Entry& e : entries_)
         if (e.used)
-            if (NavMeshAgent* a = e.agent.get()) {
+            if (NavAgent* a = e.agent.get()) {
                 a->system_ = nullptr;
                 a->entry_ = kNone;
             }
@@ -101,11 +101,11 @@ NavigationSystem& NavigationSystem::install(Runtime& rt) {
     auto& slot = installed()[&rt];
     slot = std::make_unique<NavigationSystem>(rt);
     rt.addSystem(slot.get());
-    std::vector<Ref<NavMeshAgent>> live;
-    for (NavMeshAgent* a : rt.FindObjectsOfType<NavMeshAgent>())
+    std::vector<Ref<NavAgent>> live;
+    for (NavAgent* a : rt.FindObjectsOfType<NavAgent>())
         if (a->isActiveAndEnabled()) live.emplace_back(a);
     for (auto& r : live)
-        if (NavMeshAgent* a = r.get()) slot->addAgent(*a);
+        if (NavAgent* a = r.get()) slot->addAgent(*a);
     slot->rebuildMesh();
     return *slot;
 }
@@ -195,7 +195,7 @@ void NavigationSystem::sceneLoaded(Runtime&) { rebuildMesh(); }
 
 // ---- agents --------------------------------------------------------------------------------------
 
-void NavigationSystem::addAgent(NavMeshAgent& a) {
+void NavigationSystem::addAgent(NavAgent& a) {
     if (a.system_) return;
     uint32_t i;
     if (!free_.empty()) {
@@ -216,7 +216,7 @@ void NavigationSystem::addAgent(NavMeshAgent& a) {
     place(i);
 }
 
-void NavigationSystem::removeAgent(NavMeshAgent& a, bool) {
+void NavigationSystem::removeAgent(NavAgent& a, bool) {
     if (a.system_ != this || a.entry_ >= entries_.size()) return;
     const uint32_t i = a.entry_;
     unplace(i);
@@ -230,7 +230,7 @@ void NavigationSystem::removeAgent(NavMeshAgent& a, bool) {
 
 bool NavigationSystem::place(uint32_t i) {
     Entry& e = entries_[i];
-    NavMeshAgent* a = e.agent.get();
+    NavAgent* a = e.agent.get();
     if (!a || !crowd_) return false;
     NavAgentParams p;
     p.radius = a->radius;
@@ -267,21 +267,21 @@ void NavigationSystem::unplace(uint32_t i) {
     e.id = {};
 }
 
-NavAgentId NavigationSystem::idOf(const NavMeshAgent& a) const {
+NavAgentId NavigationSystem::idOf(const NavAgent& a) const {
     if (a.system_ != this || a.entry_ >= entries_.size()) return {};
     return entries_[a.entry_].id;
 }
 
-bool NavigationSystem::hasRequestedDestination(const NavMeshAgent& a, Vec3& out) const {
+bool NavigationSystem::hasRequestedDestination(const NavAgent& a, Vec3& out) const {
     if (a.system_ != this || a.entry_ >= entries_.size() || !entries_[a.entry_].hasDestination) return false;
     out = entries_[a.entry_].destination;
     return true;
 }
 
-bool NavigationSystem::setDestination(NavMeshAgent& a, Vec3 target) {
+bool NavigationSystem::setDestination(NavAgent& a, Vec3 target) {
     if (a.system_ != this) return false;
     if (!finite(target)) {
-        report("NavMeshAgent.SetDestination on " + objectPath(&a.gameObject()) + ": the target " + fmt(target) +
+        report("NavAgent.SetDestination on " + objectPath(&a.gameObject()) + ": the target " + fmt(target) +
                " is not finite");
         return false;
     }
@@ -293,10 +293,10 @@ bool NavigationSystem::setDestination(NavMeshAgent& a, Vec3 target) {
     return true;
 }
 
-void NavigationSystem::warp(NavMeshAgent& a, Vec3 position) {
+void NavigationSystem::warp(NavAgent& a, Vec3 position) {
     if (a.system_ != this) return;
     if (!finite(position)) {
-        report("NavMeshAgent.Warp on " + objectPath(&a.gameObject()) + ": the position " + fmt(position) +
+        report("NavAgent.Warp on " + objectPath(&a.gameObject()) + ": the position " + fmt(position) +
                " is not finite");
         return;
     }
@@ -319,14 +319,14 @@ void NavigationSystem::warp(NavMeshAgent& a, Vec3 position) {
     }
 }
 
-void NavigationSystem::setStopped(NavMeshAgent& a, bool stopped) {
+void NavigationSystem::setStopped(NavAgent& a, bool stopped) {
     if (a.system_ != this) return;
     Entry& e = entries_[a.entry_];
     e.stopped = stopped;
     if (crowd_ && e.id.valid()) crowd_->setStopped(e.id, stopped);
 }
 
-void NavigationSystem::resetPath(NavMeshAgent& a) {
+void NavigationSystem::resetPath(NavAgent& a) {
     if (a.system_ != this) return;
     Entry& e = entries_[a.entry_];
     e.hasDestination = false;
@@ -337,7 +337,7 @@ void NavigationSystem::resetPath(NavMeshAgent& a) {
 
 void NavigationSystem::sync(uint32_t i) {
     Entry& e = entries_[i];
-    NavMeshAgent& a = *e.agent;
+    NavAgent& a = *e.agent;
     const Vec3 p = a.transform().position();
     if (p != e.written) {
         // Game code moved the object: the agent follows it there.
@@ -373,7 +373,7 @@ void NavigationSystem::sync(uint32_t i) {
     }
 }
 
-void NavigationSystem::turn(NavMeshAgent& a, Vec3 v, float dt) {
+void NavigationSystem::turn(NavAgent& a, Vec3 v, float dt) {
     // Below a slow shuffle (m/s) the walking direction is noise.
     constexpr float kMinTurnSpeed = 0.05f;
     if (v.x * v.x + v.z * v.z < kMinTurnSpeed * kMinTurnSpeed) return;
@@ -392,7 +392,7 @@ void NavigationSystem::lateUpdate(Runtime& rt) {
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         if (!e.used) continue;
-        NavMeshAgent* a = e.agent.get();
+        NavAgent* a = e.agent.get();
         if (!a) continue;
         if (!e.id.valid()) {
             // Tried again only after the object moved since the last failure.
@@ -411,7 +411,7 @@ void NavigationSystem::lateUpdate(Runtime& rt) {
     }
     for (Entry& e : entries_) {
         if (!e.used || !e.id.valid()) continue;
-        NavMeshAgent* a = e.agent.get();
+        NavAgent* a = e.agent.get();
         if (!a) continue;
         Transform& t = a->transform();
         t.setPosition(crowd_->position(e.id));

@@ -1,5 +1,5 @@
 #pragma once
-// The navigation mesh and crowd of one runtime, and the bridge to NavMeshAgent components.
+// The navigation mesh and crowd of one runtime, and the bridge to NavAgent components.
 //
 // Every game host gets one (a host extension); a runtime built without a host gets one with
 // install(rt), which also takes in the live agents and builds the mesh of the current scene.
@@ -30,7 +30,7 @@
 
 namespace scope {
 
-class NavMeshAgent;
+class NavAgent;
 
 class NavigationSystem final : public RuntimeSystem {
 public:
@@ -61,20 +61,20 @@ public:
     void sceneLoaded(Runtime& rt) override;
     void lateUpdate(Runtime& rt) override;
 
-    // ---- used by NavMeshAgent ----------------------------------------------------------------
-    void addAgent(NavMeshAgent& a);
-    void removeAgent(NavMeshAgent& a, bool dying);
-    bool setDestination(NavMeshAgent& a, Vec3 target);
-    void warp(NavMeshAgent& a, Vec3 position);
-    void setStopped(NavMeshAgent& a, bool stopped);
-    void resetPath(NavMeshAgent& a);
-    NavAgentId idOf(const NavMeshAgent& a) const;
-    bool hasRequestedDestination(const NavMeshAgent& a, Vec3& out) const;
+    // ---- used by NavAgent ----------------------------------------------------------------
+    void addAgent(NavAgent& a);
+    void removeAgent(NavAgent& a, bool dying);
+    bool setDestination(NavAgent& a, Vec3 target);
+    void warp(NavAgent& a, Vec3 position);
+    void setStopped(NavAgent& a, bool stopped);
+    void resetPath(NavAgent& a);
+    NavAgentId idOf(const NavAgent& a) const;
+    bool hasRequestedDestination(const NavAgent& a, Vec3& out) const;
     void report(const std::string& what);
 
 private:
     struct Entry {
-        Ref<NavMeshAgent> agent;
+        Ref<NavAgent> agent;
         bool used = false;
         NavAgentId id;
         Vec3 written;  // object position after the last write, to notice moves by game code
@@ -91,7 +91,7 @@ private:
     void unplace(uint32_t i);
     void takeUp(std::shared_ptr<const NavMesh> mesh);
     void sync(uint32_t i);
-    void turn(NavMeshAgent& a, Vec3 velocity, float dt);
+    void turn(NavAgent& a, Vec3 velocity, float dt);
 
     Runtime* rt_;
     std::shared_ptr<void> alive_ = std::make_shared<char>(0);

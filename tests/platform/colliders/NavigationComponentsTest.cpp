@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "ColliderTestSupport.h"
-#include "platform/colliders/NavMeshAgent.h"
+#include "platform/colliders/NavAgent.h"
 #include "platform/navigation/NavMeshCache.h"
 
 namespace scope::test {
@@ -15,7 +15,7 @@ const char* kYard = R"(
         {"type": "BoxCollider", "fields": {"size": [30, 1, 30], "walkable": true}}]},
     {"name": "Wall", "position": [-5, 1.5, 0], "components": [
         {"type": "BoxCollider", "fields": {"size": [20, 3, 1]}}]},
-    {"name": "Walker", "position": [-5, 0, -8], "components": [{"type": "NavMeshAgent"}]})";
+    {"name": "Walker", "position": [-5, 0, -8], "components": [{"type": "NavAgent"}]})";
 
 const Vec3 kNorth{-5, 0, 8};
 
@@ -23,7 +23,7 @@ float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 class NavigationComponents : public ColliderFixture {
 protected:
-    NavMeshAgent* agent(const std::string& path = "/Walker") { return get<NavMeshAgent>(path); }
+    NavAgent* agent(const std::string& path = "/Walker") { return get<NavAgent>(path); }
     Vec3 pos(const std::string& path = "/Walker") { return at(path)->transform().position(); }
 };
 
@@ -32,7 +32,7 @@ TEST_F(NavigationComponents, AgentWalksAroundASceneObstacleAndAReloadReusesTheMe
     const size_t buildsBefore = NavMeshCache::buildCount();
     load(kYard);
     ASSERT_TRUE(nav->hasMesh());
-    NavMeshAgent* a = agent();
+    NavAgent* a = agent();
     ASSERT_TRUE(a->isOnNavMesh());
     ASSERT_TRUE(a->SetDestination(kNorth));
     frames(1);
@@ -67,9 +67,9 @@ TEST_F(NavigationComponents, AgentWalksAroundASceneObstacleAndAReloadReusesTheMe
 
 TEST_F(NavigationComponents, SceneWithoutWalkableCollidersHasNoMeshAndAgentsStayPut) {
     load(R"({"name": "Crate", "components": [{"type": "BoxCollider", "fields": {"size": [4, 1, 4]}}]},
-            {"name": "Walker", "position": [0, 0.5, 0], "components": [{"type": "NavMeshAgent"}]})");
+            {"name": "Walker", "position": [0, 0.5, 0], "components": [{"type": "NavAgent"}]})");
     EXPECT_FALSE(nav->hasMesh());
-    NavMeshAgent* a = agent();
+    NavAgent* a = agent();
     EXPECT_FALSE(a->isOnNavMesh());
     EXPECT_FALSE(a->SetDestination({3, 0, 3}));
     EXPECT_TRUE(std::isinf(a->remainingDistance()));
@@ -83,11 +83,11 @@ TEST_F(NavigationComponents, StoppingSpeedPauseAndWarpsApplyAtRunTime) {
     load(R"(
         {"name": "Ground", "position": [0, -0.5, 0], "components": [
             {"type": "BoxCollider", "fields": {"size": [60, 1, 60], "walkable": true}}]},
-        {"name": "Walker", "position": [-20, 0, 0], "components": [{"type": "NavMeshAgent"}]},
+        {"name": "Walker", "position": [-20, 0, 0], "components": [{"type": "NavAgent"}]},
         {"name": "Idle", "position": [-20, 0, 10], "components": [
-            {"type": "NavMeshAgent", "fields": {"isStopped": true, "speed": 6}}]})");
-    NavMeshAgent* a = agent();
-    NavMeshAgent* idle = agent("/Idle");
+            {"type": "NavAgent", "fields": {"isStopped": true, "speed": 6}}]})");
+    NavAgent* a = agent();
+    NavAgent* idle = agent("/Idle");
     ASSERT_TRUE(a->SetDestination({20, 0, 0}));
     ASSERT_TRUE(idle->SetDestination({20, 0, 10}));
     frames(60);

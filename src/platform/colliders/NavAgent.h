@@ -19,8 +19,8 @@ namespace scope {
 
 class NavigationSystem;
 
-class NavMeshAgent : public Component {
-    SCOPE_COMPONENT(NavMeshAgent, Component)
+class NavAgent : public Component {
+    SCOPE_COMPONENT(NavAgent, Component)
 public:
     float speed = 3.5f;          // m/s, top walking speed
     float acceleration = 8.0f;   // m/s^2
@@ -30,7 +30,7 @@ public:
     float stoppingDistance = 0;  // m; closer than this (at least 0.1 m) counts as arrived
     bool updateRotation = true;
 
-    static void describe(TypeBuilder<NavMeshAgent>& t);
+    static void describe(TypeBuilder<NavAgent>& t);
 
     // Plans a walk to the mesh point nearest `target` (within 5 m); false when the agent is
     // not on the mesh or nothing on the mesh is near the target. An unreachable target walks
@@ -52,7 +52,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    ~NavMeshAgent() override;
+    ~NavAgent() override;
 
 private:
     friend class NavigationSystem;

@@ -1,4 +1,4 @@
-#include "platform/colliders/NavMeshAgent.h"
+#include "platform/colliders/NavAgent.h"
 
 #include <limits>
 
@@ -7,82 +7,82 @@
 
 namespace scope {
 
-SCOPE_REGISTER(NavMeshAgent);
+SCOPE_REGISTER(NavAgent);
 
-void NavMeshAgent::describe(TypeBuilder<NavMeshAgent>& t) {
-    t.field("speed", &NavMeshAgent::speed)
-        .field("acceleration", &NavMeshAgent::acceleration)
-        .field("angularSpeed", &NavMeshAgent::angularSpeed)
-        .field("radius", &NavMeshAgent::radius)
-        .field("height", &NavMeshAgent::height)
-        .field("stoppingDistance", &NavMeshAgent::stoppingDistance)
-        .field("updateRotation", &NavMeshAgent::updateRotation)
-        .field("isStopped", &NavMeshAgent::stopped_);
-    t.op("SetStopped", &NavMeshAgent::setStopped).op("ResetPath", &NavMeshAgent::ResetPath);
+void NavAgent::describe(TypeBuilder<NavAgent>& t) {
+    t.field("speed", &NavAgent::speed)
+        .field("acceleration", &NavAgent::acceleration)
+        .field("angularSpeed", &NavAgent::angularSpeed)
+        .field("radius", &NavAgent::radius)
+        .field("height", &NavAgent::height)
+        .field("stoppingDistance", &NavAgent::stoppingDistance)
+        .field("updateRotation", &NavAgent::updateRotation)
+        .field("isStopped", &NavAgent::stopped_);
+    t.op("SetStopped", &NavAgent::setStopped).op("ResetPath", &NavAgent::ResetPath);
 }
 
-NavigationSystem* NavMeshAgent::liveSystem() const {
+NavigationSystem* NavAgent::liveSystem() const {
     return system_ && !systemAlive_.expired() ? system_ : nullptr;
 }
 
-void NavMeshAgent::OnEnable() {
+void NavAgent::OnEnable() {
     if (NavigationSystem* s = NavigationSystem::of(runtime())) s->addAgent(*this);
 }
 
-void NavMeshAgent::OnDisable() {
+void NavAgent::OnDisable() {
     if (NavigationSystem* s = liveSystem()) s->removeAgent(*this, false);
 }
 
-NavMeshAgent::~NavMeshAgent() {
+NavAgent::~NavAgent() {
     if (NavigationSystem* s = liveSystem()) s->removeAgent(*this, true);
 }
 
-bool NavMeshAgent::SetDestination(Vec3 target) {
+bool NavAgent::SetDestination(Vec3 target) {
     NavigationSystem* s = liveSystem();
     return s && s->setDestination(*this, target);
 }
 
-void NavMeshAgent::Warp(Vec3 position) {
+void NavAgent::Warp(Vec3 position) {
     if (NavigationSystem* s = liveSystem()) s->warp(*this, position);
     else transform().setPosition(position);
 }
 
-void NavMeshAgent::setStopped(bool stopped) {
+void NavAgent::setStopped(bool stopped) {
     stopped_ = stopped;
     if (NavigationSystem* s = liveSystem()) s->setStopped(*this, stopped);
 }
 
-float NavMeshAgent::remainingDistance() const {
+float NavAgent::remainingDistance() const {
     NavigationSystem* s = liveSystem();
     NavCrowd* c = s ? s->crowd() : nullptr;
     return c ? c->remainingDistance(s->idOf(*this)) : std::numeric_limits<float>::infinity();
 }
 
-bool NavMeshAgent::hasPath() const {
+bool NavAgent::hasPath() const {
     NavigationSystem* s = liveSystem();
     NavCrowd* c = s ? s->crowd() : nullptr;
     return c && c->hasPath(s->idOf(*this));
 }
 
-bool NavMeshAgent::pathPending() const {
+bool NavAgent::pathPending() const {
     NavigationSystem* s = liveSystem();
     NavCrowd* c = s ? s->crowd() : nullptr;
     return c && c->pathPending(s->idOf(*this));
 }
 
-bool NavMeshAgent::isOnNavMesh() const {
+bool NavAgent::isOnNavMesh() const {
     NavigationSystem* s = liveSystem();
     NavCrowd* c = s ? s->crowd() : nullptr;
     return c && c->contains(s->idOf(*this));
 }
 
-Vec3 NavMeshAgent::velocity() const {
+Vec3 NavAgent::velocity() const {
     NavigationSystem* s = liveSystem();
     NavCrowd* c = s ? s->crowd() : nullptr;
     return c ? c->velocity(s->idOf(*this)) : Vec3{};
 }
 
-Vec3 NavMeshAgent::destination() const {
+Vec3 NavAgent::destination() const {
     NavigationSystem* s = liveSystem();
     if (!s) return transform().position();
     if (NavCrowd* c = s->crowd())
@@ -91,7 +91,7 @@ Vec3 NavMeshAgent::destination() const {
     return s->hasRequestedDestination(*this, requested) ? requested : transform().position();
 }
 
-void NavMeshAgent::ResetPath() {
+void NavAgent::ResetPath() {
     if (NavigationSystem* s = liveSystem()) s->resetPath(*this);
 }
 
