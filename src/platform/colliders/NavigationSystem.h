@@ -42,8 +42,15 @@ public:
     static NavigationSystem& install(Runtime& rt);
     static NavigationSystem* of(Runtime& rt) { return rt.system<NavigationSystem>(); }
 
-    // Used by the next mesh build and crowd.
-    NavMeshSettings meshSettings;
+    // Used by the next mesh build and crowd. A level is a city block a few hundred metres
+    // across: 0.3 m cells (0.15 m high) keep the build's working memory near 30 MB and still
+    // resolve the 0.4 m agent radius.
+    NavMeshSettings meshSettings = [] {
+        NavMeshSettings s;
+        s.cellSize = 0.3f;
+        s.cellHeight = 0.15f;
+        return s;
+    }();
     NavCrowdSettings crowdSettings;
 
     bool hasMesh() const { return mesh_ != nullptr; }
