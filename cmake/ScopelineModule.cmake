@@ -23,8 +23,18 @@ function(scopeline_module name)
   add_library(${name} OBJECT ${srcs})
   target_include_directories(${name} PUBLIC ${SCOPELINE_SRC})
   target_link_libraries(${name} PUBLIC ${M_DEPS})
+  scopeline_precompile(${name})
   set_property(GLOBAL APPEND PROPERTY SCOPELINE_MODULES ${name})
   set_property(GLOBAL PROPERTY SCOPELINE_DEPS_${name} ${M_DEPS})
+endfunction()
+
+# The JSON library and the runtime's headers are read by nearly every source: parsing them
+# once per target instead of once per file roughly halves a clean build.
+option(SCOPELINE_PCH "Precompile the common headers" ON)
+function(scopeline_precompile target)
+  if(SCOPELINE_PCH)
+    target_precompile_headers(${target} PRIVATE ${SCOPELINE_SRC}/platform/Precompiled.h)
+  endif()
 endfunction()
 
 # Links TARGET with the closure of the modules named (ALL names every module).
@@ -61,6 +71,8 @@ function(scopeline_test name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${SCOPELINE_SRC} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json)
+  scopeline_precompile(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
   scopeline_link_modules(${name} ${T_DEPS})
   target_compile_definitions(${name} PRIVATE
