@@ -1,5 +1,6 @@
 #include "combat/CharacterDamage.h"
 
+#include <algorithm>
 #include <string>
 
 #include "combat/Manager.h"
@@ -334,6 +335,19 @@ void CharacterDamage::CopyTransformsRecurse(Transform& src, Transform& dst) {
     }
 }
 
+namespace {
+// Level mode: a bullet-camera kill hides the HUD and only story kills bring it back, which
+// left a touch player without the fire and zoom buttons for the rest of the mission. While
+// the mission goes on, the HUD comes back once the kill has been seen (the 2 s the story's
+// kill report waits too).
+Routine restoreHudAfterKill(Ref<LevelManager> lm) {
+    co_await wait(2.0);
+    if (!lm || lm->failed()) co_return;
+    const auto& left = *lm->Amount;
+    if (std::any_of(left.begin(), left.end(), [](std::int32_t n) { return n > 0; })) lm->showGUI();
+}
+}  // namespace
+
 void CharacterDamage::killReport(bool fullForm) {
     Runtime& rt = runtime();
     StoredSettings& store = rt.settings();
@@ -348,6 +362,7 @@ void CharacterDamage::killReport(bool fullForm) {
             return;
         }
         lm->targetKilled(gameObject().name);
+        if (fullForm) lm->StartRoutine(restoreHudAfterKill(Ref<LevelManager>(lm)));
         return;
     }
     if (store.GetInt(keys::StoryMode) != 1) return;
