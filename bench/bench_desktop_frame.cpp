@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -50,6 +51,12 @@ fs::path writeCity(const fs::path& dir) {
     return dir;
 }
 
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_DesktopFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -73,12 +80,19 @@ void BM_DesktopFrame(benchmark::State& state) {
                 app.render();
             }
             app.finishDrawing();
+            double cpuStart = processCpuSeconds();
             for (auto _ : state) {
                 app.pumpEvents();
                 app.step(1.0f / 60);
                 app.render();
                 app.finishDrawing();
             }
+            // CPU time of every thread (the game's and the rasteriser's) per frame: steadier
+            // than the wall clock on a busy machine, and it shows how much of the cores a
+            // frame takes.
+            double cpu = processCpuSeconds() - cpuStart;
+            if (state.iterations() > 0)
+                state.counters["cpu_all_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
             // SCOPELINE_BENCH_SCREENSHOT=FILE keeps a picture of what was measured.
             if (const char* shot = std::getenv("SCOPELINE_BENCH_SCREENSHOT"); shot && *shot) {
                 app.render();

@@ -1,8 +1,10 @@
 #pragma once
-// Draws the active scene in 3D: a sky gradient, every MeshRenderer as an instance of its
-// primitive (one instanced draw per primitive kind, so a city of thousands of boxes costs a
-// handful of draws), lit by the scene's directional Light with fog, then particles as
-// camera-facing billboards. Needs a current OpenGL 3.3 core context.
+// Draws the active scene in 3D: every MeshRenderer as an instance of its primitive (a few
+// instanced draws per primitive kind, so a city of thousands of boxes costs a handful of
+// draws), lit by the scene's directional Light with fog, a sky gradient wherever they left
+// the screen open, then particles as camera-facing billboards. Meshes wholly outside the
+// view or wholly behind nearer boxes are left out before they reach the driver (see Frustum
+// and OcclusionBuffer). Needs a current OpenGL 3.3 core context.
 #include <memory>
 #include <string>
 
@@ -16,6 +18,7 @@ public:
     struct Stats {
         int drawCalls = 0;
         int instances = 0;  // mesh instances drawn
+        int culled = 0;     // mesh instances left out: outside the view or behind nearer boxes
         int particles = 0;
     };
 

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "app/desktop/GlProgram.h"
@@ -16,7 +17,7 @@ namespace {
 const char* kUiVs = R"(#version 330 core
 layout(location = 0) in vec4 iRect;    // x, y, w, h in pixels
 layout(location = 1) in vec4 iColor;
-layout(location = 2) in vec4 iParams;  // corner radius, mode, fill method, fill amount or outline width
+layout(location = 2) in vec4 iParams;  // corner radius, kind, fill method, fill amount or outline width
 layout(location = 3) in vec4 iUv;      // left, bottom, right, top
 uniform vec2 uScreen;
 out vec2 vLocal;
@@ -36,7 +37,12 @@ void main() {
 }
 )";
 
-const char* kUiFs = R"(#version 330 core
+// One fragment stage per kind of quad, made from one text: the software rasteriser runs
+// every branch of a shader for every pixel, so a single stage that could draw glyphs,
+// outlines and radial fills paid for a texture read, two distance fields and an arctangent
+// on each pixel of every panel. Past a shape's edge the alpha is 0 rather than discarded:
+// blending then leaves the pixel as it was.
+const char* kUiFsBody = R"(
 in vec2 vLocal;
 in vec2 vSize;
 in vec4 vColor;
@@ -49,34 +55,32 @@ float roundedBox(vec2 p, vec2 halfSize, float r) {
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
-    int mode = int(vParams.y + 0.5);
-    if (mode == 1) {  // glyph
-        outColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
-        return;
-    }
+#if KIND == 1  // glyph
+    outColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+#else
     vec2 halfSize = vSize * 0.5;
     vec2 p = vLocal - halfSize;
     float r = clamp(vParams.x, 0.0, min(halfSize.x, halfSize.y));
     float a = clamp(0.5 - roundedBox(p, halfSize, r), 0.0, 1.0);
-    if (mode == 2) {  // outline
-        float t = vParams.w;
-        a *= clamp(0.5 + roundedBox(p, max(halfSize - t, vec2(0.0)), max(r - t, 0.0)), 0.0, 1.0);
-    } else {
-        int fill = int(vParams.z + 0.5);
-        float amount = vParams.w;
-        if (fill == 1 && vLocal.x > amount * vSize.x) discard;
-        if (fill == 2 && vLocal.y > amount * vSize.y) discard;
-        if (fill == 3) {
-            // Clockwise from twelve o'clock.
-            float ang = atan(p.x, p.y);
-            if (ang < 0.0) ang += 6.28318530718;
-            if (ang > amount * 6.28318530718) discard;
-        }
-    }
-    if (a <= 0.0) discard;
+#if KIND == 2  // outline
+    float t = vParams.w;
+    a *= clamp(0.5 + roundedBox(p, max(halfSize - t, vec2(0.0)), max(r - t, 0.0)), 0.0, 1.0);
+#elif KIND == 3  // radial fill, clockwise from twelve o'clock
+    float ang = atan(p.x, p.y);
+    if (ang < 0.0) ang += 6.28318530718;
+    if (ang > vParams.w * 6.28318530718) a = 0.0;
+#else  // plain, or filled left to right or bottom to top
+    int fill = int(vParams.z + 0.5);
+    if (fill == 1 && vLocal.x > vParams.w * vSize.x) a = 0.0;
+    if (fill == 2 && vLocal.y > vParams.w * vSize.y) a = 0.0;
+#endif
     outColor = vec4(vColor.rgb, vColor.a * a);
+#endif
 }
 )";
+
+// The kinds of quad, as KIND in the fragment stage and as the mode the quad carries.
+enum QuadKind { kShape = 0, kGlyph = 1, kOutline = 2, kRadial = 3, kQuadKinds = 4 };
 
 struct Quad {
     float rect[4];
@@ -88,7 +92,8 @@ struct Quad {
 }  // namespace
 
 struct UiPainter::Impl {
-    GlProgram program;
+    GlProgram programs[kQuadKinds];
+    int kind = -1;  // of the quads waiting in `quads`
     GLuint vao = 0, buffer = 0;
     size_t capacity = 0;
     std::vector<GLuint> textures;  // one per atlas face
@@ -113,6 +118,14 @@ struct UiPainter::Impl {
         quads.clear();
     }
 
+    // Quads of another kind go in their own draw, with their own fragment stage.
+    void useKind(int k) {
+        if (k == kind) return;
+        flush();
+        programs[k].use();
+        kind = k;
+    }
+
     void useTexture(GLuint t) {
         if (t == boundTexture) return;
         flush();
@@ -127,7 +140,10 @@ UiPainter::~UiPainter() = default;
 
 bool UiPainter::init(const FontAtlas* font, std::string& error) {
     Impl& d = *impl_;
-    if (!d.program.build("ui", kUiVs, kUiFs, error)) return false;
+    for (int k = 0; k < kQuadKinds; ++k) {
+        std::string fs = "#version 330 core\n#define KIND " + std::to_string(k) + "\n" + kUiFsBody;
+        if (!d.programs[k].build("ui", kUiVs, fs.c_str(), error)) return false;
+    }
     glGenVertexArrays(1, &d.vao);
     glGenBuffers(1, &d.buffer);
     glBindVertexArray(d.vao);
@@ -172,9 +188,13 @@ void UiPainter::begin(Runtime& rt, int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    d.program.use();
-    glUniform2f(d.program.uniform("uScreen"), static_cast<float>(width_), static_cast<float>(height_));
-    glUniform1i(d.program.uniform("uAtlas"), 0);
+    for (GlProgram& p : d.programs) {
+        p.use();
+        glUniform2f(p.uniform("uScreen"), static_cast<float>(width_), static_cast<float>(height_));
+        glUniform1i(p.uniform("uAtlas"), 0);
+    }
+    d.kind = -1;
+    d.useKind(kShape);
     d.boundTexture = ~0u;
     d.useTexture(d.textures.empty() ? 0 : d.textures[0]);
 }
@@ -189,11 +209,13 @@ void UiPainter::shape(const Rect& r, Color c, float radius, FillMethod fill, flo
     if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
     float method = fill == FillMethod::Horizontal ? 1.0f : fill == FillMethod::Vertical ? 2.0f : fill == FillMethod::Radial ? 3.0f : 0.0f;
     if (method > 0 && amount <= 0) return;
+    impl_->useKind(fill == FillMethod::Radial ? kRadial : kShape);
     impl_->quads.push_back({{r.x, r.y, r.w, r.h}, {c.r, c.g, c.b, c.a}, {std::max(radius, 0.0f), 0, method, std::clamp(amount, 0.0f, 1.0f)}, {0, 0, 0, 0}});
 }
 
 void UiPainter::frameRect(const Rect& r, Color c, float thickness, float radius) {
     if (r.w <= 0 || r.h <= 0 || c.a <= 0 || thickness <= 0) return;
+    impl_->useKind(kOutline);
     impl_->quads.push_back({{r.x, r.y, r.w, r.h}, {c.r, c.g, c.b, c.a}, {std::max(radius, 0.0f), 2, 0, thickness}, {0, 0, 0, 0}});
 }
 
@@ -214,6 +236,7 @@ void UiPainter::text(const Rect& r, std::string_view utf8, float px, Color c, Te
     int face = f->faceFor(px);
     const FontAtlas::Face& fc = f->faces()[static_cast<size_t>(face)];
     float k = px / static_cast<float>(fc.pixelSize);
+    d.useKind(kGlyph);
     d.useTexture(d.textures[static_cast<size_t>(face)]);
     auto lines = wrapText(decodeUtf8(utf8), r.w, [&](char32_t ch) { return f->advance(face, ch) * k; });
     float lineHeight = (fc.ascent - fc.descent + fc.lineGap) * k;
