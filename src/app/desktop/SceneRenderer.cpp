@@ -12,6 +12,7 @@
 #include "app/desktop/GlProgram.h"
 #include "app/desktop/OcclusionBuffer.h"
 #include "app/desktop/PrimitiveMesh.h"
+#include "platform/media/Camera.h"
 #include "platform/media/Light.h"
 #include "platform/media/MeshRenderer.h"
 #include "platform/media/ParticleSystem.h"
@@ -192,10 +193,34 @@ constexpr int kSkyBlockW = 64, kSkyBlockH = 16;
 // out which far ones may show and runs their corners through the vertex stage.
 constexpr size_t kFirstBatch = 64, kBatch = 256;
 
+// Looking through the rifle scope: the main camera narrowed to the weapon's zoom field of
+// view. Unscoped views are 40 degrees or wider; the scope zooms to 7-20 degrees.
+constexpr float kScopeFieldOfView = 25;  // degrees
+
+// The scope's mask: black outside a circle filling most of the screen's height, with a dark
+// rim. One triangle covers the screen; gl_VertexID places its corners.
+const char* kScopeVs = R"(#version 330 core
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+const char* kScopeFs = R"(#version 330 core
+uniform vec2 uSize;     // pixels
+uniform float uRadius;  // pixels
+out vec4 color;
+void main() {
+    float d = length(gl_FragCoord.xy - 0.5 * uSize);
+    float outside = smoothstep(uRadius - 2.0, uRadius + 1.0, d);
+    float rim = 1.0 - smoothstep(3.0, 9.0, abs(d - uRadius));
+    color = vec4(0.0, 0.0, 0.0, max(outside, 0.85 * rim));
+}
+)";
+
 }  // namespace
 
 struct SceneRenderer::Impl {
-    GlProgram mesh, sky, particle;
+    GlProgram mesh, sky, particle, scope;
     std::array<MeshKind, kPrimitiveKindCount> kinds;
     GLuint skyVao = 0, skyBuffer = 0;
     size_t skyCapacity = 0;
@@ -402,6 +427,7 @@ bool SceneRenderer::init(std::string& error) {
     if (!impl_->mesh.build("mesh", kMeshVs, kMeshFs, error)) return false;
     if (!impl_->sky.build("sky", kSkyVs, kSkyFs, error)) return false;
     if (!impl_->particle.build("particle", kParticleVs, kParticleFs, error)) return false;
+    if (!impl_->scope.build("scope", kScopeVs, kScopeFs, error)) return false;
     for (int i = 0; i < kPrimitiveKindCount; ++i) {
         auto kind = static_cast<PrimitiveKind>(i);
         impl_->buildKind(impl_->kinds[static_cast<size_t>(i)], kind, PrimitiveMesh::make(kind));
@@ -537,6 +563,25 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         d.stats.particles = static_cast<int>(d.particles.size());
     }
     glDepthMask(GL_TRUE);
+
+    // Through the scope: everything outside the lens goes dark, under the HUD.
+    Camera* cam = Camera::main(rt);
+    bool fromMainCamera = cam && (view.position - cam->transform().position()).sqrLength() < 1e-4f;
+    if (fromMainCamera && view.fieldOfView <= kScopeFieldOfView) {
+        const GLboolean culling = glIsEnabled(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);  // the covering triangle winds the other way to the meshes
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        d.scope.use();
+        glUniform2f(d.scope.uniform("uSize"), static_cast<float>(width), static_cast<float>(height));
+        glUniform1f(d.scope.uniform("uRadius"), 0.47f * static_cast<float>(std::min(width, height)));
+        glBindVertexArray(d.skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++d.stats.drawCalls;
+        if (culling) glEnable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+    }
     glDisable(GL_BLEND);
     glBindVertexArray(0);
     // The sky and the rest start drawing while the UI is laid out.

@@ -56,6 +56,16 @@ struct Picture {
         return seen.size();
     }
     // Near-white pixels: the game's labels are white on dark panels.
+    // Near-black pixels in [x0, x1) x [y0, y1), rows counted from the top.
+    size_t darkPixels(int x0, int y0, int x1, int y1) const {
+        size_t n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+                if (p[0] < 20 && p[1] < 20 && p[2] < 20) ++n;
+            }
+        return n;
+    }
     size_t textPixels() const {
         size_t n = 0;
         for (size_t i = 0; i + 2 < rgb.size(); i += 3)
@@ -84,6 +94,12 @@ TEST(Screens, EveryScreenRendersWithTextAtTheAskedSize) {
         EXPECT_EQ(p.height, 540) << s.name;
         EXPECT_GT(p.distinctColours(), 200u) << s.name << ": looks blank";
         EXPECT_GT(p.textPixels(), 150u) << s.name << ": no label text to be seen";
+        // Beside the lens, left of the centre: dark through the scope, the city otherwise.
+        size_t dark = p.darkPixels(195, 250, 225, 290);
+        if (std::string(s.name) == "scope")
+            EXPECT_GT(dark, 1100u) << "the scope's mask is missing";
+        else if (std::string(s.name) == "vantage-point")
+            EXPECT_LT(dark, 100u) << "the view from the vantage point is masked";
     }
 }
 
