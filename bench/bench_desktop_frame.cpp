@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/desktop/DesktopApp.h"
+#include "platform/ui/Button.h"
 
 namespace {
 
@@ -104,6 +105,61 @@ void BM_DesktopFrame(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_DesktopFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The shipped level scene at 1280 x 720, playing mission 1 from its vantage point: the city,
+// the NPCs of the mission, the HUD and the touch controls.
+void BM_DesktopLevelFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fs::path dir = fs::temp_directory_path() / ("scopeline-bench-level-" + std::to_string(std::random_device{}()));
+    scope::CommandLine cl;
+    std::string error;
+    if (!cl.parse({"--data", SCOPELINE_DATA_DIR, "--profile", (dir / "profile").string(), "--start-scene", "MainScene",
+                   "--screenshot", (dir / "unused.png").string(), "--size", "1280x720"},
+                  error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    {
+        scope::DesktopApp app(cl);
+        bool ok = app.start(error);
+        if (ok) {
+            scope::StoredSettings& s = app.host().runtime().settings();
+            s.SetInt("LevelMode", 1);
+            s.SetInt("Quest", 0);
+            ok = app.boot(error);
+        }
+        scope::Runtime& rt = app.host().runtime();
+        auto press = [&](const char* path) {
+            if (scope::GameObject* o = rt.FindPath(path))
+                if (auto* b = o->GetComponentInChildren<scope::Button>(true)) b->click();
+        };
+        if (!ok) {
+            state.SkipWithError(error.c_str());
+        } else {
+            for (int i = 0; i < 5; ++i) app.step(1.0f / 60);
+            press("/PopupCanvas/InfoPopUp/OkButton");
+            for (int i = 0; i < 180; ++i) app.step(1.0f / 60);
+            press("/PopupCanvas/AfterOKPanel/StartButton");
+            for (int i = 0; i < 240; ++i) app.step(1.0f / 60);  // the fade ends, play is on
+            for (int i = 0; i < 3; ++i) {
+                app.step(1.0f / 60);
+                app.render();
+            }
+            app.finishDrawing();
+            for (auto _ : state) {
+                app.pumpEvents();
+                app.step(1.0f / 60);
+                app.render();
+                app.finishDrawing();
+            }
+            state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_DesktopLevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
