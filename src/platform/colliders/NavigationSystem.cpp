@@ -15,19 +15,7 @@ namespace scope {
 
 namespace {
 
-// Systems installed by install() on runtimes built without a host, by runtime address. A
-// runtime built later at the same address does not list the old system, which is replaced.
-std::map<const Runtime*, std::unique_ptr<NavigationSystem>>& installed() {
-    static std::map<const Runtime*, std::unique_ptr<NavigationSystem>> m;
-    return m;
-}
-
-const bool registered = [] {
-    HostExtension::add({"navigation", 20, [](GameHost& host) -> std::unique_ptr<RuntimeSystem> {
-                            return std::make_unique<NavigationSystem>(host.runtime());
-                        }});
-    return true;
-}();
+const bool registered = HostExtension::addSystem<NavigationSystem>("navigation", 20);
 
 std::string fmt(Vec3 v) {
     char b[96];
@@ -97,17 +85,16 @@ NavigationSystem::~NavigationSystem() {
 }
 
 NavigationSystem& NavigationSystem::install(Runtime& rt) {
-    if (NavigationSystem* s = rt.system<NavigationSystem>()) return *s;
-    auto& slot = installed()[&rt];
-    slot = std::make_unique<NavigationSystem>(rt);
-    rt.addSystem(slot.get());
+    bool created = false;
+    NavigationSystem& sys = HostExtension::installOn<NavigationSystem>(rt, created);
+    if (!created) return sys;
     std::vector<Ref<NavAgent>> live;
     for (NavAgent* a : rt.FindObjectsOfType<NavAgent>())
         if (a->isActiveAndEnabled()) live.emplace_back(a);
     for (auto& r : live)
-        if (NavAgent* a = r.get()) slot->addAgent(*a);
-    slot->rebuildMesh();
-    return *slot;
+        if (NavAgent* a = r.get()) sys.addAgent(*a);
+    sys.rebuildMesh();
+    return sys;
 }
 
 void NavigationSystem::report(const std::string& what) {

@@ -16,19 +16,7 @@ namespace scope {
 
 namespace {
 
-// Systems installed by install() on runtimes built without a host, by runtime address. A
-// runtime built later at the same address does not list the old system, which is replaced.
-std::map<const Runtime*, std::unique_ptr<PhysicsSystem>>& installed() {
-    static std::map<const Runtime*, std::unique_ptr<PhysicsSystem>> m;
-    return m;
-}
-
-const bool registered = [] {
-    HostExtension::add({"physics", 10, [](GameHost& host) -> std::unique_ptr<RuntimeSystem> {
-                            return std::make_unique<PhysicsSystem>(host.runtime());
-                        }});
-    return true;
-}();
+const bool registered = HostExtension::addSystem<PhysicsSystem>("physics", 10);
 
 std::string fmt(float v) {
     char b[32];
@@ -93,12 +81,11 @@ PhysicsSystem::~PhysicsSystem() {
 }
 
 PhysicsSystem& PhysicsSystem::install(Runtime& rt) {
-    if (PhysicsSystem* s = rt.system<PhysicsSystem>()) return *s;
-    auto& slot = installed()[&rt];
-    slot = std::make_unique<PhysicsSystem>(rt);
-    rt.addSystem(slot.get());
-    slot->adopt();
-    return *slot;
+    bool created = false;
+    PhysicsSystem& sys = HostExtension::installOn<PhysicsSystem>(rt, created);
+    if (!created) return sys;
+    sys.adopt();
+    return sys;
 }
 
 void PhysicsSystem::adopt() {
