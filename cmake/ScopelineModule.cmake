@@ -81,3 +81,24 @@ function(scopeline_test name)
     SCOPELINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
+
+# scopeline_program_test(NAME PROFILE [AFTER OTHER] [TIMEOUT SECONDS] ARGS ...): a test that
+# runs the game program headless on the profile folder PROFILE with ARGS (a script, a data
+# folder, the autoplay bot). Without AFTER the folder is emptied first, so the run starts as a
+# first launch; with AFTER it is the folder the test OTHER left behind (a later launch).
+function(scopeline_program_test name profile)
+  cmake_parse_arguments(P "" "AFTER;TIMEOUT" "ARGS" ${ARGN})
+  if(NOT P_TIMEOUT)
+    set(P_TIMEOUT 120)
+  endif()
+  add_test(NAME ${name} COMMAND $<TARGET_FILE:scopeline> --headless --profile ${profile} ${P_ARGS})
+  if(P_AFTER)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${P_AFTER}_done)
+  else()
+    add_test(NAME ${name}_clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${profile})
+    set_tests_properties(${name}_clean PROPERTIES FIXTURES_SETUP ${name}_profile)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${name}_profile)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${P_TIMEOUT})
+  set_property(TEST ${name} APPEND PROPERTY FIXTURES_SETUP ${name}_done)
+endfunction()
