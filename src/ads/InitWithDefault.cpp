@@ -3,7 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/services/ServicesSystem.h"
+#include "platform/devices/ServicesSystem.h"
 
 namespace scope {
 
