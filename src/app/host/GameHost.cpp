@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/host/HostExtension.h"
 #include "platform/MemorySettings.h"
+#include "platform/SystemRegistry.h"
 #include "platform/sqlite/SqliteSettings.h"
 
 namespace scope {
@@ -48,12 +48,7 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
         if (!storeLines_->echoed) std::fprintf(stderr, "%s\n", l.c_str());
     }
     storeLines_->held.clear();
-    for (const HostExtension& e : HostExtension::all()) {
-        if (auto s = e.create(*this)) {
-            rt_->addSystem(s.get());
-            systems_.push_back(std::move(s));
-        }
-    }
+    SystemRegistry::installAll(*rt_, {options_.profileDir, options_.memoryStore});
 }
 
 GameHost::~GameHost() {
@@ -62,8 +57,7 @@ GameHost::~GameHost() {
     rt_->settings().commit();
     storeLines_->log = nullptr;
     storeLines_->echoed = false;
-    rt_.reset();  // scene objects go before the systems they use
-    systems_.clear();
+    rt_.reset();
     for (auto& l : storeLines_->held) std::fprintf(stderr, "%s\n", l.c_str());
 }
 
