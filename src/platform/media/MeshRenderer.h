@@ -25,6 +25,7 @@ public:
     static void describe(TypeBuilder<MeshRenderer>& t) {
         t.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color);
         t.field("emission", &MeshRenderer::emission).field("castShadows", &MeshRenderer::castShadows);
+        t.field("material", &MeshRenderer::material);
     }
 
     // Material float properties by name; "_Emission" is the renderer's own glow.
