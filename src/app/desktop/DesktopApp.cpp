@@ -283,6 +283,9 @@ int DesktopApp::run() {
         }
         return rc;
     }
+    // On the offscreen driver nobody sees the window: the program ends with its script.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string(driver) == "offscreen") rt.platform().Quit();
     if (rc != 0 || rt.platform().quitRequested) {
         if (outOfFrames && rc == 0) std::cerr << "scopeline: stopped after --max-frames\n";
         return rc;

@@ -15,7 +15,7 @@
 #include "app/desktop/UiLayout.h"
 #include "app/script/ScriptPath.h"
 #include "app/script/ScriptRunner.h"
-#include "app/services/ServicesSystem.h"
+#include "platform/devices/ServicesSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
@@ -280,11 +280,6 @@ const bool registered = [] {
         std::string error;
         if (!a.saveScreenshot(l.args[1], error)) r.fail(l, "a picture in " + l.args[1], error);
     });
-    add("quit", 0, 0, "quit (the program ends instead of playing on after the script)",
-        [](ScriptRunner& r, const ScriptLine& l) {
-            app(r, l);
-            r.runtime().platform().Quit();
-        });
     add("expect-fullscreen", 1, 1, "expect-fullscreen yes|no", [](ScriptRunner& r, const ScriptLine& l) {
         DesktopApp& a = app(r, l);
         const std::string& want = l.args[1];
