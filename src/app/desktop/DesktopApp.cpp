@@ -88,6 +88,7 @@ DesktopApp::~DesktopApp() {
 }
 
 GameHost& DesktopApp::host() { return *impl_->host; }
+SceneRenderer& DesktopApp::sceneRenderer() { return *impl_->scene; }
 const UiLayout& DesktopApp::layout() const { return impl_->layout; }
 void DesktopApp::frameSize(int& w, int& h) const { impl_->size(w, h); }
 
@@ -126,6 +127,7 @@ bool DesktopApp::start(std::string& error) {
 
     d.scene = std::make_unique<SceneRenderer>();
     if (!d.scene->init(error)) return false;
+    if (d.offscreen) d.scene->resolution().fix(1);  // pictures at the size asked for
     d.painter = std::make_unique<UiPainter>();
     if (!d.painter->init(&d.font, error)) return false;
     if (d.offscreen) {
@@ -224,15 +226,9 @@ int DesktopApp::run() {
         return 2;
     }
     std::string scriptText;
-    if (!d.cl.script.empty()) {
-        std::ifstream in(d.cl.script, std::ios::binary);
-        if (!in) {
-            std::cerr << "scopeline: cannot read the script " << d.cl.script << '\n';
-            return 2;
-        }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        scriptText = ss.str();
+    if (!d.cl.script.empty() && !ScriptRunner::readFile(d.cl.script, scriptText, error)) {
+        std::cerr << "scopeline: " << error << '\n';
+        return 2;
     }
     Runtime& rt = d.host->runtime();
     const float fixedDt = 1.0f / static_cast<float>(d.cl.fps);

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/host/HostExtension.h"
 #include "platform/MemorySettings.h"
+#include "platform/SystemRegistry.h"
 #include "platform/sqlite/SqliteSettings.h"
 
 namespace scope {
@@ -31,18 +31,10 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     auto logFile = options_.logFile.empty() ? options_.profileDir / "debug.log" : options_.logFile;
     if (!rt_->log().openFile(logFile)) rt_->log().Log("Cannot open the log file " + logFile.string());
     for (auto& l : *pendingLines) rt_->log().Log(l);
-    for (const HostExtension& e : HostExtension::all()) {
-        if (auto s = e.create(*this)) {
-            rt_->addSystem(s.get());
-            systems_.push_back(std::move(s));
-        }
-    }
+    SystemRegistry::installAll(*rt_, {options_.profileDir, options_.memoryStore});
 }
 
-GameHost::~GameHost() {
-    rt_.reset();  // scene objects go before the systems they use
-    systems_.clear();
-}
+GameHost::~GameHost() = default;
 
 bool GameHost::boot(const std::string& startScene, std::string& error) {
     try {
@@ -55,6 +47,11 @@ bool GameHost::boot(const std::string& startScene, std::string& error) {
         rt_->loadSceneNow(name);
     } catch (const SceneError& e) {
         error = e.what();
+        return false;
+    } catch (const std::exception& e) {
+        // The loader turns bad data into SceneError; anything else is still a failed boot
+        // with a message, never an abort.
+        error = std::string("cannot load the game data: ") + e.what();
         return false;
     }
     return true;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/host/HostExtension.h"
 #include "platform/Runtime.h"
 
 namespace scope {
@@ -42,15 +41,6 @@ public:
 private:
     HostOptions options_;
     std::unique_ptr<Runtime> rt_;
-    std::vector<std::unique_ptr<RuntimeSystem>> systems_;
 };
-
-template <class T>
-bool HostExtension::addSystem(std::string name, int order) {
-    add({std::move(name), order, [](GameHost& host) -> std::unique_ptr<RuntimeSystem> {
-             return std::make_unique<T>(host.runtime());
-         }});
-    return true;
-}
 
 }  // namespace scope
