@@ -39,7 +39,15 @@ public:
     static std::filesystem::path defaultProfileDir();
 
 private:
+    // Lines from the stored settings, held until the debug log is open.
+    struct StoreLines {
+        DebugLog* log = nullptr;
+        bool echoed = false;  // the log copies its lines to standard error already
+        std::vector<std::string> held;
+    };
+
     HostOptions options_;
+    std::shared_ptr<StoreLines> storeLines_;
     std::unique_ptr<Runtime> rt_;
 };
 
