@@ -112,6 +112,9 @@ bool DesktopApp::start(std::string& error) {
     o.profileDir = d.cl.profile;
     o.logFile = d.cl.log;
     o.seed = d.cl.seed;
+    // The real clock, unless a start moment was asked for.
+    o.followWallClock = !d.cl.clockStart;
+    if (d.cl.clockStart) o.clockStart = *d.cl.clockStart;
     d.host = std::make_unique<GameHost>(o);
     Runtime& rt = d.host->runtime();
 

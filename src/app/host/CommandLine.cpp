@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/DeviceClock.h"
+
 namespace scope {
 
 namespace {
@@ -18,6 +20,7 @@ bool number(const std::string& s, T& out, T min, T max) {
 const char* CommandLine::usage() {
     return "usage: scopeline [--headless] [--script FILE] [--profile DIR] [--data DIR] [--seed N]\n"
            "                 [--fps N] [--start-scene NAME] [--max-frames N] [--log FILE]\n"
+           "                 [--clock-start YYYY-MM-DDTHH:MM:SSZ]\n"
            "                 [--screenshot FILE [--frames N] [--size WxH]] [--fullscreen]\n"
            "                 [--autoplay [--quest N | --story N]]\n";
 }
@@ -44,7 +47,14 @@ bool CommandLine::parse(const std::vector<std::string>& args, std::string& error
         else if (a == "--log") { if (!value(v)) return false; log = v; }
         else if (a == "--start-scene") { if (!value(v)) return false; startScene = v; }
         else if (a == "--screenshot") { if (!value(v)) return false; screenshot = v; }
-        else if (a == "--seed") {
+        else if (a == "--clock-start") {
+            if (!value(v)) return false;
+            clockStart = DeviceClock::parse(v);
+            if (!clockStart) {
+                error = "--clock-start needs a moment such as 2026-01-05T09:00:00Z, not \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--seed") {
             if (!value(v)) return false;
             if (!number<uint64_t>(v, seed, 0, UINT64_MAX)) { error = "--seed needs a whole number, not \"" + v + "\""; return false; }
         } else if (a == "--fps") {

@@ -14,6 +14,11 @@ std::filesystem::path GameHost::defaultProfileDir() {
     return std::filesystem::current_path() / "profile";
 }
 
+std::chrono::system_clock::time_point HostOptions::defaultClockStart() {
+    // Monday 5 January 2026, 09:00 UTC: far from any change to or from summer time.
+    return *DeviceClock::parse("2026-01-05T09:00:00Z");
+}
+
 GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     if (options_.profileDir.empty()) options_.profileDir = defaultProfileDir();
     // The log comes first so that the store can report a file it had to move aside.
@@ -27,6 +32,8 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     }
     rt_ = std::make_unique<Runtime>(Runtime::Config{options_.dataDir, options_.seed}, std::move(store));
     rt_->log().setEcho(options_.echoLog);
+    if (options_.followWallClock) rt_->platform().clock.follow(std::chrono::system_clock::now());
+    else rt_->platform().clock.simulate(options_.clockStart);
     auto logFile = options_.logFile.empty() ? options_.profileDir / "debug.log" : options_.logFile;
     if (!rt_->log().openFile(logFile)) rt_->log().Log("Cannot open the log file " + logFile.string());
     for (auto& l : *pendingLines) rt_->log().Log(l);
@@ -41,6 +48,13 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
 GameHost::~GameHost() {
     rt_.reset();  // scene objects go before the systems they use
     systems_.clear();
+}
+
+void GameHost::frame(float unscaledSeconds) {
+    DeviceClock& clock = rt_->platform().clock;
+    clock.advance(unscaledSeconds);
+    clock.resync(std::chrono::system_clock::now());
+    rt_->frame(unscaledSeconds);
 }
 
 bool GameHost::boot(const std::string& startScene, std::string& error) {

@@ -2,6 +2,7 @@
 // A game put together: the runtime with its stored settings in the profile folder, the debug
 // log file, every plug-in system, and the boot into the start scene. The headless runner,
 // the desktop front end and the tests all start the game through it.
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,20 @@ struct HostOptions {
     uint64_t seed = 1;
     bool memoryStore = false;  // keep stored settings in memory only (tools)
     bool echoLog = false;      // copy debug-log lines to standard error
+    // The device clock: simulated from `clockStart` (headless runs and tests), or following
+    // the machine's clock (the desktop).
+    bool followWallClock = false;
+    std::chrono::system_clock::time_point clockStart = defaultClockStart();
+
+    // The moment a simulated device clock starts at unless told otherwise: a fixed date, so
+    // that the same seed and the same inputs give the same run.
+    static std::chrono::system_clock::time_point defaultClockStart();
+
+    // Which launch this is, for the analytics lines: empty and 0 mean a new launch (an id
+    // drawn from the seed when the clock is simulated, a random one otherwise, and the
+    // profile's next launch number). A replay passes the recorded ones.
+    std::string runId;
+    uint64_t launch = 0;
 };
 
 class GameHost {
@@ -29,7 +44,8 @@ public:
     // Reads the build list and loads `startScene` (the build's start scene when empty).
     // Returns false with `error` naming what was wrong.
     bool boot(const std::string& startScene, std::string& error);
-    void frame(float unscaledSeconds) { rt_->frame(unscaledSeconds); }
+    // One frame: the device clock moves on with it, then the runtime runs it.
+    void frame(float unscaledSeconds);
 
     Runtime& runtime() { return *rt_; }
     const HostOptions& options() const { return options_; }

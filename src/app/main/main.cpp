@@ -19,6 +19,7 @@ int runHeadless(const CommandLine& cl) {
     o.profileDir = cl.profile;
     o.logFile = cl.log;
     o.seed = cl.seed;
+    if (cl.clockStart) o.clockStart = *cl.clockStart;
     std::string scriptText;
     if (!cl.script.empty()) {
         std::ifstream in(cl.script, std::ios::binary);
