@@ -32,12 +32,10 @@ OpArg argFromJson(const OpInfo& op, const json& j, LoadContext* ctx) {
     switch (op.kind) {
         case ArgKind::None: throw FieldError("operation " + op.name + " takes no argument");
         case ArgKind::Int:
-            if (!j.is_number_integer()) throwExpected("an integer argument", j);
-            a.i = j.get<int>();
+            a.i = static_cast<int>(readInteger(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
             break;
         case ArgKind::Float:
-            if (!j.is_number()) throwExpected("a number argument", j);
-            a.f = j.get<float>();
+            a.f = readFloat(j);
             break;
         case ArgKind::Bool:
             if (!j.is_boolean()) throwExpected("true or false", j);

@@ -13,15 +13,15 @@ namespace scope {
 
 std::string describeJson(const json& j);  // "a string \"abc\"", "an array of 2", ...
 [[noreturn]] void throwExpected(const char* what, const json& j);
+// Numbers from scene data, range-checked so that no conversion is out of range; throw
+// FieldError naming the value.
+int64_t readInteger(const json& j, int64_t min, int64_t max);
+float readFloat(const json& j);
 
 template <>
 struct Codec<int> {
     static void read(int& v, const json& j, LoadContext&) {
-        if (!j.is_number_integer()) throwExpected("an integer", j);
-        auto x = j.get<int64_t>();
-        if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
-            throw FieldError("integer " + std::to_string(x) + " is out of range");
-        v = static_cast<int>(x);
+        v = static_cast<int>(readInteger(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     }
     static json write(int v) { return v; }
 };
@@ -29,8 +29,7 @@ struct Codec<int> {
 template <>
 struct Codec<int64_t> {
     static void read(int64_t& v, const json& j, LoadContext&) {
-        if (!j.is_number_integer()) throwExpected("an integer", j);
-        v = j.get<int64_t>();
+        v = readInteger(j, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
     }
     static json write(int64_t v) { return v; }
 };
@@ -38,8 +37,7 @@ struct Codec<int64_t> {
 template <>
 struct Codec<float> {
     static void read(float& v, const json& j, LoadContext&) {
-        if (!j.is_number()) throwExpected("a number", j);
-        v = j.get<float>();
+        v = readFloat(j);
     }
     static json write(float v) { return v; }
 };

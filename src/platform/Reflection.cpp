@@ -1,6 +1,8 @@
 #include "platform/Reflection.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/Codecs.h"
 #include "platform/GameObject.h"
@@ -96,11 +98,30 @@ void throwExpected(const char* what, const json& j) {
     throw FieldError(std::string("expected ") + what + ", found " + describeJson(j));
 }
 
+int64_t readInteger(const json& j, int64_t min, int64_t max) {
+    if (!j.is_number_integer()) throwExpected("an integer", j);
+    // The library keeps every non-negative integer unsigned: compare it as such, so that
+    // values above INT64_MAX are not wrapped to negative ones.
+    bool inRange = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(std::max<int64_t>(max, 0)) && max >= 0
+                                          : j.get<int64_t>() >= min && j.get<int64_t>() <= max;
+    if (!inRange)
+        throw FieldError("integer " + j.dump() + " is out of range (" + std::to_string(min) + " to " +
+                         std::to_string(max) + ")");
+    return j.get<int64_t>();
+}
+
+float readFloat(const json& j) {
+    if (!j.is_number()) throwExpected("a number", j);
+    double d = j.get<double>();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max())) throw FieldError("number " + j.dump() + " is out of range");
+    return static_cast<float>(d);
+}
+
 void readFloats(float* out, size_t n, size_t minN, const json& j, const char* what) {
     if (!j.is_array() || j.size() < minN || j.size() > n) throwExpected(what, j);
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) throwExpected(what, j);
-        out[i] = j[i].get<float>();
+        out[i] = readFloat(j[i]);
     }
 }
 

@@ -23,35 +23,29 @@ Runtime::~Runtime() {
 // ---- scenes ----------------------------------------------------------------------------------
 
 void Runtime::loadBuildList() {
-    auto file = config_.dataDir / "build.json";
-    std::ifstream in(file);
-    if (!in) throw SceneError(file.string() + ": cannot open the scene build list");
-    json j;
-    try {
-        j = json::parse(in);
-    } catch (const json::exception& e) {
-        throw SceneError(file.string() + ": malformed JSON: " + e.what());
-    }
+    const std::string label = (config_.dataDir / "build.json").string();
+    json j = readSceneData(config_.dataDir / "build.json", label);
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_object())
-        throw SceneError(file.string() + ": expected {\"start\": NAME, \"scenes\": {NAME: FILE}}");
+        throw SceneError(label + ": expected {\"start\": NAME, \"scenes\": {NAME: FILE}}");
+    if (j.contains("start") && !j["start"].is_string()) throw SceneError(label + ": \"start\" must name a scene");
     build_.clear();
     for (auto& [name, path] : j["scenes"].items()) {
-        if (!path.is_string()) throw SceneError(file.string() + ": scene \"" + name + "\" must name a file");
-        build_[name] = config_.dataDir / path.get<std::string>();
+        if (!path.is_string()) throw SceneError(label + ": scene \"" + name + "\" must name a file");
+        build_[name] = dataFile(config_.dataDir, path.get<std::string>(), label + ": scene \"" + name + "\"");
     }
     if (j.contains("assets")) {
-        if (!j["assets"].is_object()) throw SceneError(file.string() + ": \"assets\" must map kinds to name lists");
+        if (!j["assets"].is_object()) throw SceneError(label + ": \"assets\" must map kinds to name lists");
         for (auto& [kind, names] : j["assets"].items()) {
-            if (!names.is_array()) throw SceneError(file.string() + ": assets \"" + kind + "\" must be a list of names");
+            if (!names.is_array()) throw SceneError(label + ": assets \"" + kind + "\" must be a list of names");
             for (auto& n : names) {
-                if (!n.is_string()) throw SceneError(file.string() + ": assets \"" + kind + "\" must be a list of names");
+                if (!n.is_string()) throw SceneError(label + ": assets \"" + kind + "\" must be a list of names");
                 assets_.add(kind, n.get<std::string>());
             }
         }
     }
     startScene_ = j.value("start", std::string{});
     if (!startScene_.empty() && !hasScene(startScene_))
-        throw SceneError(file.string() + ": start scene \"" + startScene_ + "\" is not in the list");
+        throw SceneError(label + ": start scene \"" + startScene_ + "\" is not in the list");
 }
 
 void Runtime::loadSceneNow(std::string_view name) {

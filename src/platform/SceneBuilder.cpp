@@ -2,28 +2,90 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <set>
+#include <string_view>
 
 #include "platform/Runtime.h"
 
 namespace scope {
 
 namespace {
-constexpr int kMaxTemplateDepth = 16;
+constexpr int kMaxLibraryDepth = 16;  // template libraries including libraries
+constexpr int kMaxNesting = 64;       // object levels; shipped scenes use at most 8
+constexpr int kMaxJsonDepth = 256;    // brackets in one file, checked before parsing
 const std::set<std::string, std::less<>> kObjectKeys = {
     "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children",
-    "template", "set", "$root"};
+    "template", "set"};
+// Marks the root of a template copy in the expanded tree ("./" references start there).
+// Scene data cannot write it: it is not among the keys above.
+constexpr const char* kInstanceRoot = "$root";
 
-json readJsonFile(const std::filesystem::path& file, const std::string& label) {
+// The deepest bracket nesting of a JSON text (strings skipped), so that a hostile file is
+// turned away before anything recursive walks it.
+int bracketDepth(std::string_view text) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+bool within(const std::filesystem::path& p, const std::filesystem::path& root) {
+    auto [r, q] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
+    return r == root.end() || (std::next(r) == root.end() && r->empty());
+}
+
+// The "name" of an object in scene data, or "" when it has none (or not as a string).
+std::string_view nameOf(const json& o, const char* key = "name") {
+    if (!o.is_object()) return {};
+    auto it = o.find(key);
+    return it != o.end() && it->is_string() ? std::string_view(it->get_ref<const std::string&>()) : std::string_view();
+}
+}  // namespace
+
+json readSceneData(const std::filesystem::path& file, const std::string& label) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) throw SceneError(label + ": is a folder, not a file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SceneError(label + ": cannot open the file");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw SceneError(label + ": cannot read the file");
+    if (bracketDepth(text) > kMaxJsonDepth)
+        throw SceneError(label + ": nests deeper than " + std::to_string(kMaxJsonDepth) + " brackets");
     try {
-        return json::parse(in);
-    } catch (const json::parse_error& e) {
+        return json::parse(text);
+    } catch (const json::exception& e) {  // syntax errors, and numbers beyond a double (1e400)
         throw SceneError(label + ": malformed JSON: " + e.what());
     }
 }
-}  // namespace
+
+std::filesystem::path dataFile(const std::filesystem::path& dataDir, const std::string& name, const std::string& from) {
+    namespace fs = std::filesystem;
+    fs::path rel(name);
+    bool lexicallyInside = !name.empty() && rel.is_relative() && !rel.has_root_name();
+    for (const fs::path& part : rel)
+        if (part == "..") lexicallyInside = false;
+    if (!lexicallyInside) throw SceneError(from + ": \"" + name + "\" must be a path inside the data folder");
+    fs::path file = dataDir / rel;
+    // A symbolic link inside the folder may still point out of it.
+    std::error_code ec1, ec2;
+    fs::path real = fs::weakly_canonical(file, ec1), root = fs::weakly_canonical(dataDir, ec2);
+    if (ec1 || ec2 || !within(real, root))
+        throw SceneError(from + ": \"" + name + "\" leads outside the data folder");
+    return file;
+}
 
 SceneBuilder::SceneBuilder(Runtime& rt, std::filesystem::path file) : rt_(rt), file_(std::move(file)) {
     std::error_code ec;
@@ -33,22 +95,21 @@ SceneBuilder::SceneBuilder(Runtime& rt, std::filesystem::path file) : rt_(rt), f
 
 SceneBuilder::~SceneBuilder() { discard(); }
 
-void SceneBuilder::fail(const std::string& where, const std::string& msg) const {
-    throw SceneError(fileLabel_ + ": " + (where.empty() ? "" : where + ": ") + msg);
+void SceneBuilder::fail(const std::string& where, const std::string& msg) const { failIn(fileLabel_, where, msg); }
+
+void SceneBuilder::failIn(const std::string& file, const std::string& where, const std::string& msg) const {
+    throw SceneError(file + ": " + (where.empty() ? "" : where + ": ") + msg);
 }
 
 void SceneBuilder::loadLibrary(const json& doc, const std::string& from, int depth) {
-    if (depth > kMaxTemplateDepth) throw SceneError(from + ": includes nest too deeply");
+    if (depth > kMaxLibraryDepth) throw SceneError(from + ": includes nest too deeply");
     if (doc.contains("include")) {
         const json& inc = doc["include"];
         if (!inc.is_array()) throw SceneError(from + ": \"include\" must be an array of file names");
         for (const json& f : inc) {
             if (!f.is_string()) throw SceneError(from + ": \"include\" entries must be file names");
             std::string name = f.get<std::string>();
-            // Template libraries live inside the data folder.
-            if (name.find("..") != std::string::npos || (!name.empty() && name[0] == '/'))
-                throw SceneError(from + ": include \"" + name + "\" must be a path inside the data folder");
-            json lib = readJsonFile(rt_.config().dataDir / name, name);
+            json lib = readSceneData(dataFile(rt_.config().dataDir, name, from + ": include"), name);
             if (!lib.is_object()) throw SceneError(name + ": expected an object with \"templates\"");
             for (auto& [k, v] : lib.items())
                 if (k != "templates" && k != "include") throw SceneError(name + ": unknown key \"" + k + "\"");
@@ -68,117 +129,131 @@ void SceneBuilder::loadLibrary(const json& doc, const std::string& from, int dep
 
 void SceneBuilder::parse() {
     if (parsed_) return;
-    doc_ = readJsonFile(file_, fileLabel_);
-    if (!doc_.is_object()) fail("", "expected an object with \"objects\"");
-    for (auto& [k, v] : doc_.items())
-        if (k != "objects" && k != "templates" && k != "include") fail("", "unknown key \"" + k + "\"");
-    loadLibrary(doc_, fileLabel_, 0);
-    if (!doc_.contains("objects") || !doc_["objects"].is_array()) fail("", "\"objects\" must be an array");
-    addObjects(doc_["objects"], fileLabel_, 0, objects_, "", 0);
+    try {
+        doc_ = readSceneData(file_, fileLabel_);
+        if (!doc_.is_object()) fail("", "expected an object with \"objects\"");
+        for (auto& [k, v] : doc_.items())
+            if (k != "objects" && k != "templates" && k != "include") fail("", "unknown key \"" + k + "\"");
+        loadLibrary(doc_, fileLabel_, 0);
+        if (!doc_.contains("objects") || !doc_["objects"].is_array()) fail("", "\"objects\" must be an array");
+        addObjects(doc_["objects"], fileLabel_, objects_, "", 0);
+    } catch (const json::exception& e) {
+        // Every shape is checked above; this stays as the last guard so that data the checks
+        // missed still gives a load error instead of ending the program.
+        fail("", std::string("unexpected data: ") + e.what());
+    }
     doc_ = nullptr;  // everything needed now sits in objects_ and the template library
     parsed_ = true;
 }
 
-void SceneBuilder::addObjects(json& list, const std::string& from, int depth, json& out,
-                              const std::string& parentPath, int templateDepth) {
-    if (depth > kMaxTemplateDepth) throw SceneError(from + ": object includes nest too deeply");
+void SceneBuilder::addObjects(json& list, const std::string& from, json& out, const std::string& parentPath,
+                              int depth) {
+    if (depth > kMaxNesting)
+        throw SceneError(from + ": " + (parentPath.empty() ? "/" : parentPath) + ": objects nest too deeply (more than " +
+                         std::to_string(kMaxNesting) +
+                         " levels of children, includes and templates: a template or file that contains itself?)");
     for (json& o : list) {
         // {"include": "scenes/part.json"} splices the objects of another file in here, so
         // that a large level can be kept in several files.
         if (o.is_object() && o.size() == 1 && o.contains("include")) {
             if (!o["include"].is_string()) throw SceneError(from + ": an object include must name a file");
             std::string name = o["include"].get<std::string>();
-            if (name.find("..") != std::string::npos || (!name.empty() && name[0] == '/'))
-                throw SceneError(from + ": include \"" + name + "\" must be a path inside the data folder");
-            json part = readJsonFile(rt_.config().dataDir / name, name);
+            json part = readSceneData(dataFile(rt_.config().dataDir, name, from + ": include"), name);
             if (part.is_object()) {
                 for (auto& [k, v] : part.items())
                     if (k != "objects" && k != "templates" && k != "include")
                         throw SceneError(name + ": unknown key \"" + k + "\"");
-                loadLibrary(part, name, depth + 1);
+                loadLibrary(part, name, 1);
                 if (!part.contains("objects") || !part["objects"].is_array())
                     throw SceneError(name + ": \"objects\" must be an array");
-                addObjects(part["objects"], name, depth + 1, out, parentPath, templateDepth);
+                addObjects(part["objects"], name, out, parentPath, depth + 1);
             } else if (part.is_array()) {
-                addObjects(part, name, depth + 1, out, parentPath, templateDepth);
+                addObjects(part, name, out, parentPath, depth + 1);
             } else {
                 throw SceneError(name + ": expected an array of objects or {\"objects\": [...]}");
             }
             continue;
         }
-        out.push_back(expand(std::move(o), parentPath, templateDepth));
+        out.push_back(expand(std::move(o), from, parentPath, depth));
     }
 }
 
 // Takes the object by value: scene objects are moved through, so each is copied at most
 // once (templates are copied from the library for every instance).
-json SceneBuilder::expand(json obj, const std::string& parentPath, int depth) {
-    std::string here = parentPath + "/" + (obj.is_object() && obj.contains("name") && obj["name"].is_string()
-                                               ? obj["name"].get<std::string>()
-                                               : std::string("?"));
+json SceneBuilder::expand(json obj, const std::string& from, const std::string& parentPath, int depth) {
+    auto fail = [&](const std::string& where, const std::string& msg) { failIn(from, where, msg); };
+    std::string_view name = nameOf(obj);
+    std::string here = parentPath + "/" + std::string(name.empty() ? "?" : name);
     if (!obj.is_object()) fail(parentPath.empty() ? "/" : parentPath, "an object must be a JSON object, found " + describeJson(obj));
-    if (depth > kMaxTemplateDepth) fail(here, "templates nest too deeply (a template that contains itself?)");
+    if (depth > kMaxNesting)
+        fail(here, "objects nest too deeply (more than " + std::to_string(kMaxNesting) +
+                       " levels of children, includes and templates: a template that contains itself?)");
     for (auto& [k, v] : obj.items())
         if (!kObjectKeys.count(k)) fail(here, "unknown key \"" + k + "\"");
-    json out;
+    if (obj.contains("name") && !obj["name"].is_string()) fail(here, "\"name\" must be a string");
+    if (obj.contains("components") && !obj["components"].is_array()) fail(here, "\"components\" must be an array");
+    if (obj.contains("children") && !obj["children"].is_array()) fail(here, "\"children\" must be an array");
     if (obj.contains("template")) {
         if (!obj["template"].is_string()) fail(here, "\"template\" must name a template");
         std::string tname = obj["template"].get<std::string>();
         if (!library_->contains(tname)) fail(here, "unknown template \"" + tname + "\"");
-        out = expand((*library_)[tname], parentPath, depth + 1);
-        out["$root"] = true;
+        json out = expand((*library_)[tname], libraryFile_.count(tname) ? libraryFile_[tname] : fileLabel_, parentPath, depth + 1);
+        out[kInstanceRoot] = true;
         for (const char* k : {"name", "tag", "layer", "active", "position", "rotation", "scale"})
             if (obj.contains(k)) out[k] = obj[k];
-        if (obj.contains("components")) {
-            if (!obj["components"].is_array()) fail(here, "\"components\" must be an array");
+        if (obj.contains("components"))
             for (const json& c : obj["components"]) out["components"].push_back(c);
-        }
         if (obj.contains("set")) {
             const json& set = obj["set"];
             if (!set.is_object()) fail(here, "\"set\" must be an object of \"Child/Path:Type.field\": value");
-            for (auto& [key, value] : set.items()) {
-                size_t colon = key.find(':');
-                size_t dot = key.find('.', colon == std::string::npos ? 0 : colon);
-                if (colon == std::string::npos || dot == std::string::npos)
-                    fail(here, "override \"" + key + "\" must read \"Child/Path:Type.field\"");
-                std::string childPath = key.substr(0, colon);
-                std::string type = key.substr(colon + 1, dot - colon - 1);
-                std::string field = key.substr(dot + 1);
-                json* target = &out;
-                size_t pos = 0;
-                while (pos < childPath.size()) {
-                    size_t slash = childPath.find('/', pos);
-                    std::string part = childPath.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-                    pos = slash == std::string::npos ? childPath.size() : slash + 1;
-                    if (part.empty()) continue;
-                    json* next = nullptr;
-                    if (target->contains("children"))
-                        for (json& c : (*target)["children"])
-                            if (c.value("name", "") == part) { next = &c; break; }
-                    if (!next) fail(here, "override \"" + key + "\": no child \"" + part + "\" in template \"" + tname + "\"");
-                    target = next;
-                }
-                json* comp = nullptr;
-                if (target->contains("components"))
-                    for (json& c : (*target)["components"])
-                        if (c.value("type", "") == type) { comp = &c; break; }
-                if (!comp) fail(here, "override \"" + key + "\": no " + type + " component there");
-                (*comp)["fields"][field] = value;
-            }
+            for (auto& [key, value] : set.items()) applyOverride(out, key, value, from, here, tname);
         }
-        if (obj.contains("children")) {
-            if (!obj["children"].is_array()) fail(here, "\"children\" must be an array");
-            addObjects(obj["children"], fileLabel_, 0, out["children"], here, depth);
-        }
+        if (obj.contains("children")) addObjects(obj["children"], from, out["children"], here, depth + 1);
         return out;
     }
+    if (obj.contains("set")) fail(here, "\"set\" overrides fields of a template instance; this object has no \"template\"");
     if (obj.contains("children")) {
-        if (!obj["children"].is_array()) fail(here, "\"children\" must be an array");
         json kids = json::array();
-        addObjects(obj["children"], fileLabel_, 0, kids, here, depth);
+        addObjects(obj["children"], from, kids, here, depth + 1);
         obj["children"] = std::move(kids);
     }
     return obj;
+}
+
+// "Child/Path:Type.field": value, on an expanded template copy.
+void SceneBuilder::applyOverride(json& instance, const std::string& key, const json& value, const std::string& from,
+                                 const std::string& here, const std::string& tname) {
+    auto fail = [&](const std::string& where, const std::string& msg) { failIn(from, where, msg); };
+    size_t colon = key.find(':');
+    size_t dot = key.find('.', colon == std::string::npos ? 0 : colon);
+    if (colon == std::string::npos || dot == std::string::npos)
+        fail(here, "override \"" + key + "\" must read \"Child/Path:Type.field\"");
+    std::string childPath = key.substr(0, colon);
+    std::string type = key.substr(colon + 1, dot - colon - 1);
+    std::string field = key.substr(dot + 1);
+    json* target = &instance;
+    size_t pos = 0;
+    while (pos < childPath.size()) {
+        size_t slash = childPath.find('/', pos);
+        std::string part = childPath.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        pos = slash == std::string::npos ? childPath.size() : slash + 1;
+        if (part.empty()) continue;
+        json* next = nullptr;
+        if (target->contains("children"))  // expanded: an array of objects
+            for (json& c : (*target)["children"])
+                if (nameOf(c) == part) { next = &c; break; }
+        if (!next) fail(here, "override \"" + key + "\": no child \"" + part + "\" in template \"" + tname + "\"");
+        target = next;
+    }
+    json* comp = nullptr;
+    if (target->contains("components"))  // expanded: an array
+        for (json& c : (*target)["components"])
+            if (c.is_object() && nameOf(c, "type") == type) { comp = &c; break; }
+    if (!comp) fail(here, "override \"" + key + "\": no " + type + " component there");
+    json& fields = (*comp)["fields"];
+    if (!fields.is_null() && !fields.is_object())
+        fail(here, "override \"" + key + "\": the " + type + " component's \"fields\" must be an object");
+    fields[field] = value;
 }
 
 GameObject* SceneBuilder::create(const json& obj, GameObject* parent, GameObject* instanceRoot,
@@ -195,7 +270,7 @@ GameObject* SceneBuilder::create(const json& obj, GameObject* parent, GameObject
         parent->children_.push_back(o);
     else
         newRoots_.push_back(o);
-    if (obj.value("$root", false) || !instanceRoot) instanceRoot = o;
+    if (obj.contains(kInstanceRoot) || !instanceRoot) instanceRoot = o;
 
     struct Dummy : LoadContext {
         GameObject* resolveObject(const std::string&) override { return nullptr; }
@@ -261,6 +336,10 @@ void SceneBuilder::setFields() {
                 f->set(p.component, value, *this);
             } catch (const FieldError& e) {
                 fail(p.objectPath, t.name + "." + key + e.where + ": " + e.what());
+            } catch (const SceneError&) {
+                throw;  // from a template the field names, already placed
+            } catch (const std::exception& e) {
+                fail(p.objectPath, t.name + "." + key + ": " + e.what());
             }
         }
     }
@@ -311,7 +390,7 @@ GameObject* SceneBuilder::instantiate(const Prefab& prefab, GameObject* parent, 
     GameObject* o = nullptr;
     try {
         json tree = prefab.tree();
-        tree["$root"] = true;
+        tree[kInstanceRoot] = true;
         o = create(tree, nullptr, nullptr, "");
         setFields();
     } catch (...) {
@@ -385,7 +464,7 @@ std::shared_ptr<const Prefab> SceneBuilder::resolvePrefab(const std::string& nam
     if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second;
     if (!library_->contains(name)) throw FieldError("unknown template \"" + name + "\"");
     auto file = libraryFile_.count(name) ? libraryFile_[name] : fileLabel_;
-    json tree = expand((*library_)[name], "", 0);
+    json tree = expand((*library_)[name], file, "", 0);
     auto p = std::make_shared<const Prefab>(name, std::move(tree), file_.string(), library_);
     prefabs_[name] = p;
     return p;

@@ -15,7 +15,9 @@
 // or a template instance with field overrides:
 //   { "template": "Crate", "name": "Crate 3", "position": [...],
 //     "set": { "Lid:Rigidbody.mass": 2, ":BreakableCoin.reward": 50 } }
-// Every error names the file, the object path and the field.
+// Every error names the file, the object path and the field. Files nest at most 256 brackets
+// deep, and objects at most 64 levels (children, object includes and template instances
+// counted together); every file named in scene data lies inside the data folder.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -30,6 +32,13 @@ class Runtime;
 class GameObject;
 class Component;
 class Prefab;
+
+// Reads one JSON file of scene data; throws SceneError naming `label` when it cannot be read,
+// is malformed (numbers out of range included) or nests too deeply.
+json readSceneData(const std::filesystem::path& file, const std::string& label);
+// The file a scene-data path (relative to the data folder) names. Throws SceneError, naming the
+// file `from` that holds the path, when the path or a symbolic link on it leads outside.
+std::filesystem::path dataFile(const std::filesystem::path& dataDir, const std::string& name, const std::string& from);
 
 class SceneBuilder : public LoadContext {
 public:
@@ -60,14 +69,17 @@ private:
         GameObject* instanceRoot;
         std::string objectPath;
     };
-    json expand(json obj, const std::string& where, int depth);
+    // `depth` counts object levels from the scene root: children, includes and templates.
+    json expand(json obj, const std::string& from, const std::string& parentPath, int depth);
     void loadLibrary(const json& doc, const std::string& from, int depth);
-    void addObjects(json& list, const std::string& from, int depth, json& out, const std::string& parentPath,
-                    int templateDepth);
+    void addObjects(json& list, const std::string& from, json& out, const std::string& parentPath, int depth);
+    void applyOverride(json& instance, const std::string& key, const json& value, const std::string& from,
+                       const std::string& here, const std::string& tname);
     GameObject* create(const json& obj, GameObject* parent, GameObject* instanceRoot, const std::string& parentPath);
     void setFields();
     void discard();
     [[noreturn]] void fail(const std::string& where, const std::string& msg) const;
+    [[noreturn]] void failIn(const std::string& file, const std::string& where, const std::string& msg) const;
 
     Runtime& rt_;
     std::filesystem::path file_;

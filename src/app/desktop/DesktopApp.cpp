@@ -227,15 +227,9 @@ int DesktopApp::run() {
         return 2;
     }
     std::string scriptText;
-    if (!d.cl.script.empty()) {
-        std::ifstream in(d.cl.script, std::ios::binary);
-        if (!in) {
-            std::cerr << "scopeline: cannot read the script " << d.cl.script << '\n';
-            return 2;
-        }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        scriptText = ss.str();
+    if (!d.cl.script.empty() && !ScriptRunner::readFile(d.cl.script, scriptText, error)) {
+        std::cerr << "scopeline: " << error << '\n';
+        return 2;
     }
     Runtime& rt = d.host->runtime();
     const float fixedDt = 1.0f / static_cast<float>(d.cl.fps);

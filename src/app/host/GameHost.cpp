@@ -69,6 +69,11 @@ bool GameHost::boot(const std::string& startScene, std::string& error) {
     } catch (const SceneError& e) {
         error = e.what();
         return false;
+    } catch (const std::exception& e) {
+        // The loader turns bad data into SceneError; anything else is still a failed boot
+        // with a message, never an abort.
+        error = std::string("cannot load the game data: ") + e.what();
+        return false;
     }
     return true;
 }

@@ -1,8 +1,6 @@
 // scopeline: the desktop game, or with --headless the same game without a window, driven by
 // a scenario script.
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "app/host/FrontEnd.h"
 #include "app/host/GameHost.h"
@@ -21,15 +19,10 @@ int runHeadless(const CommandLine& cl) {
     o.seed = cl.seed;
     if (cl.clockStart) o.clockStart = *cl.clockStart;
     std::string scriptText;
-    if (!cl.script.empty()) {
-        std::ifstream in(cl.script, std::ios::binary);
-        if (!in) {
-            std::cerr << "scopeline: cannot read the script " << cl.script << '\n';
-            return 2;
-        }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        scriptText = ss.str();
+    std::string error;
+    if (!cl.script.empty() && !ScriptRunner::readFile(cl.script, scriptText, error)) {
+        std::cerr << "scopeline: " << error << '\n';
+        return 2;
     }
     GameHost host(o);
     const float dt = 1.0f / static_cast<float>(cl.fps);
@@ -45,7 +38,6 @@ int runHeadless(const CommandLine& cl) {
         host.frame(dt);
     };
     ScriptRunner runner(host.runtime(), dt, step);
-    std::string error;
     if (!runner.load(scriptText, cl.script.string(), error)) {
         std::cerr << error << '\n';
         return 2;

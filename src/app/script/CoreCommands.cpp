@@ -2,6 +2,7 @@
 // settings, fields, texts, the log and the device state.
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <ostream>
 
 #include "app/script/ScriptPath.h"
@@ -15,6 +16,7 @@ namespace scope {
 namespace {
 
 constexpr double kDefaultTimeout = 30;  // unscaled seconds for until-* commands
+constexpr int kMaxClockHours = 1000000;  // a jump of 114 years, far beyond any reward timer
 
 json parseValue(const std::string& text) {
     json v = json::parse(text, nullptr, false);
@@ -44,13 +46,15 @@ std::string storedText(const StoredValue& v) {
 }
 
 double timeoutArg(ScriptRunner& r, const ScriptLine& l, size_t index) {
-    return l.args.size() > index ? r.number(l, l.args[index]) : kDefaultTimeout;
+    return l.args.size() > index ? r.seconds(l, l.args[index]) : kDefaultTimeout;
 }
 
 bool activeAt(Runtime& rt, const std::string& path) {
     try {
         GameObject* o = resolveScriptPath(rt, path);
         return o && o->activeInHierarchy();
+    } catch (const PathMalformed&) {
+        throw;
     } catch (const PathError&) {
         return false;
     }
@@ -63,16 +67,14 @@ void add(const char* name, int minA, int maxA, const char* usage,
 
 const bool registered = [] {
     add("frames", 1, 1, "frames N", [](ScriptRunner& r, const ScriptLine& l) {
-        double n = r.number(l, l.args[1]);
-        if (n < 0 || n != std::floor(n)) r.malformed(l, "frames needs a whole number of frames");
-        r.step(static_cast<int>(n));
+        r.step(static_cast<int>(r.integer(l, l.args[1], 0, std::numeric_limits<int>::max())));
     });
     add("wait", 1, 1, "wait SECONDS (unscaled)", [](ScriptRunner& r, const ScriptLine& l) {
-        double s = r.number(l, l.args[1]);
+        double s = r.seconds(l, l.args[1]);
         r.step(static_cast<int>(std::llround(s / r.frameSeconds())));
     });
     add("wait-game", 1, 1, "wait-game SECONDS (game time)", [](ScriptRunner& r, const ScriptLine& l) {
-        double s = r.number(l, l.args[1]);
+        double s = r.seconds(l, l.args[1]);
         Runtime& rt = r.runtime();
         double target = rt.time().time + s - 1e-9;
         double frozenSince = rt.time().unscaledTime;
@@ -235,6 +237,7 @@ const bool registered = [] {
         const std::string& a = l.args[1];
         if (a.empty() || a[0] != '+') r.malformed(l, "clock takes +HOURS");
         double h = r.number(l, a.substr(1));
+        if (std::fabs(h) > kMaxClockHours) r.malformed(l, "clock moves at most " + std::to_string(kMaxClockHours) + " hours");
         r.runtime().platform().advanceClock(std::chrono::seconds(static_cast<long long>(std::llround(h * 3600))));
     });
     add("key", 1, 1, "key NAME", [](ScriptRunner& r, const ScriptLine& l) {

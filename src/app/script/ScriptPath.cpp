@@ -1,6 +1,7 @@
 #include "app/script/ScriptPath.h"
 
-#include <cctype>
+#include <charconv>
+#include <string_view>
 
 namespace scope {
 
@@ -18,15 +19,22 @@ const TypeInfo& typeNamed(const std::string& name, const std::string& path) {
     return *t;
 }
 
+// "12" as an array index; -1 when it is not plain digits or too large for one.
+int parseIndex(std::string_view digits) {
+    int v = -1;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (digits.empty() || digits[0] == '-' || ec != std::errc() || end != digits.data() + digits.size()) return -1;
+    return v;
+}
+
 // Splits "name[3]" into name and index (-1 when absent).
 std::pair<std::string, int> splitIndex(const std::string& s, const std::string& path) {
     size_t b = s.find('[');
     if (b == std::string::npos) return {s, -1};
-    if (s.back() != ']') throw PathError("\"" + path + "\": malformed index in \"" + s + "\"");
-    std::string digits = s.substr(b + 1, s.size() - b - 2);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit((unsigned char)c); }))
-        throw PathError("\"" + path + "\": malformed index in \"" + s + "\"");
-    return {s.substr(0, b), std::stoi(digits)};
+    if (s.back() != ']') throw PathMalformed("\"" + path + "\": malformed index in \"" + s + "\"");
+    int index = parseIndex(s.substr(b + 1, s.size() - b - 2));
+    if (index < 0) throw PathMalformed("\"" + path + "\": malformed index in \"" + s + "\"");
+    return {s.substr(0, b), index};
 }
 
 GameObject* childSteps(GameObject* o, const std::string& rest, const std::string& path) {
@@ -66,13 +74,13 @@ GameObject* resolveScriptPath(Runtime& rt, const std::string& path) {
             pos = stop;
         }
     } else {
-        throw PathError("path \"" + path + "\" must start with \"/\" or \"$\"");
+        throw PathMalformed("path \"" + path + "\" must start with \"/\" or \"$\"");
     }
     while (pos < path.size()) {
         // ":Type.field[i]" then optional "/Child/Steps"
         size_t dot = path.find('.', pos);
         if (path[pos] != ':' || dot == std::string::npos)
-            throw PathError("\"" + path + "\": expected \":Type.field\" at \"" + path.substr(pos) + "\"");
+            throw PathMalformed("\"" + path + "\": expected \":Type.field\" at \"" + path.substr(pos) + "\"");
         std::string tname = path.substr(pos + 1, dot - pos - 1);
         size_t end = path.find_first_of(":/", dot);
         if (end == std::string::npos) end = path.size();
@@ -101,7 +109,7 @@ GameObject* resolveScriptPath(Runtime& rt, const std::string& path) {
 
 json readScriptField(GameObject* o, const std::string& spec, Component** componentOut) {
     size_t dot = spec.find('.');
-    if (dot == std::string::npos) throw PathError("\"" + spec + "\" must read TYPE.FIELD");
+    if (dot == std::string::npos) throw PathMalformed("\"" + spec + "\" must read TYPE.FIELD");
     std::string tname = spec.substr(0, dot);
     const TypeInfo& t = typeNamed(tname, spec);
     Component* c = o->GetComponent(t);
@@ -122,11 +130,11 @@ json readScriptField(GameObject* o, const std::string& spec, Component** compone
     while (i < rest.size()) {
         if (rest[i] == '[') {
             size_t close = rest.find(']', i);
-            if (close == std::string::npos) throw PathError("\"" + spec + "\": malformed index");
+            if (close == std::string::npos) throw PathMalformed("\"" + spec + "\": malformed index");
             std::string digits = rest.substr(i + 1, close - i - 1);
-            int idx = -1;
-            try { idx = std::stoi(digits); } catch (...) {}
-            if (idx < 0 || !v.is_array() || idx >= static_cast<int>(v.size()))
+            int idx = parseIndex(digits);
+            if (idx < 0) throw PathMalformed("\"" + spec + "\": malformed index [" + digits + "]");
+            if (!v.is_array() || idx >= static_cast<int>(v.size()))
                 throw PathError("\"" + spec + "\": no entry [" + digits + "]");
             v = v[idx];
             i = close + 1;
@@ -136,7 +144,7 @@ json readScriptField(GameObject* o, const std::string& spec, Component** compone
             if (!v.is_object() || !v.contains(name)) throw PathError("\"" + spec + "\": no field \"" + name + "\"");
             v = v[name];
         } else {
-            throw PathError("\"" + spec + "\": malformed field path");
+            throw PathMalformed("\"" + spec + "\": malformed field path");
         }
     }
     return v;

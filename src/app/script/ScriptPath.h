@@ -15,8 +15,14 @@ namespace scope {
 struct PathError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// A path that is not written as a path (a bad index, a missing ":Type.field"): the script is
+// malformed, not the game.
+struct PathMalformed : PathError {
+    using PathError::PathError;
+};
 
-// The object the path names; throws PathError saying which step named nothing.
+// The object the path names; throws PathError saying which step named nothing, PathMalformed
+// when the path cannot be read.
 GameObject* resolveScriptPath(Runtime& rt, const std::string& path);
 
 // "Type.field[1].inner": the component of that type on `o` and the field's value as JSON,

@@ -1,6 +1,11 @@
 #include "app/script/ScriptRunner.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
@@ -121,6 +126,9 @@ int ScriptRunner::run(std::ostream& out, std::ostream& err) {
         } catch (const ScriptMalformed& m) {
             err << m.what() << '\n';
             return 2;
+        } catch (const PathMalformed& p) {
+            err << label_ << ":" << l.number << ": " << l.text << "\n  " << p.what() << '\n';
+            return 2;
         } catch (const PathError& p) {
             err << label_ << ":" << l.number << ": " << l.text << "\n  " << p.what() << '\n';
             return 1;
@@ -134,8 +142,9 @@ void ScriptRunner::step(int frames) {
 }
 
 bool ScriptRunner::stepUntil(const std::function<bool()>& done, double seconds) {
-    int limit = static_cast<int>(std::ceil(seconds / frameSeconds_));
-    for (int i = 0; i <= limit; ++i) {
+    // Callers pass at most kMaxSeconds, so the frame count fits.
+    auto limit = static_cast<long long>(std::ceil(std::clamp(seconds, 0.0, kMaxSeconds) / frameSeconds_));
+    for (long long i = 0; i <= limit; ++i) {
         if (done()) return true;
         if (quit()) return false;
         if (i < limit) stepFrame_();
@@ -155,19 +164,64 @@ void ScriptRunner::malformed(const ScriptLine& l, const std::string& why) const 
 GameObject* ScriptRunner::object(const ScriptLine& l, const std::string& path) const {
     try {
         return resolveScriptPath(rt_, path);
+    } catch (const PathMalformed&) {
+        throw;
     } catch (const PathError& e) {
         fail(l, "an object at " + path, e.what());
     }
 }
 
+namespace {
+// The whole of `text` as a number; false when there is anything else or it overflows a double.
+template <class T>
+bool parseWhole(const std::string& text, T& v) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+}  // namespace
+
 double ScriptRunner::number(const ScriptLine& l, const std::string& text) const {
-    try {
-        size_t used = 0;
-        double v = std::stod(text, &used);
-        if (used == text.size() && std::isfinite(v)) return v;
-    } catch (...) {
+    double v = 0;
+    // Within float range, so that handlers may narrow it without an undefined conversion.
+    if (!parseWhole(text, v) || !(std::fabs(v) <= std::numeric_limits<float>::max()))
+        malformed(l, "\"" + text + "\" is not a number");
+    return v;
+}
+
+long long ScriptRunner::integer(const ScriptLine& l, const std::string& text, long long min, long long max) const {
+    long long v = 0;
+    if (!parseWhole(text, v) || v < min || v > max)
+        malformed(l, "\"" + text + "\" is not a number: expected a whole number from " + std::to_string(min) + " to " +
+                         std::to_string(max));
+    return v;
+}
+
+double ScriptRunner::seconds(const ScriptLine& l, const std::string& text) const {
+    double v = 0;
+    if (!parseWhole(text, v) || !(v >= 0 && v <= kMaxSeconds))
+        malformed(l, "\"" + text + "\" is not a time from 0 to " + std::to_string(static_cast<long long>(kMaxSeconds)) +
+                         " seconds");
+    return v;
+}
+
+bool ScriptRunner::readFile(const std::filesystem::path& file, std::string& text, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "the script " + file.string() +
+                (std::filesystem::is_directory(file, ec) ? " is a folder, not a file" : " does not exist");
+        return false;
     }
-    malformed(l, "\"" + text + "\" is not a number");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read the script " + file.string();
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "cannot read the script " + file.string();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace scope

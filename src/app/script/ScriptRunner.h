@@ -2,6 +2,7 @@
 // Plays a scenario script against a running game: one command per line, `#` comments,
 // arguments with spaces in double quotes. Exit codes: 0 all passed, 1 an expectation failed,
 // 2 the script (or a flag) is malformed. Subsystems add their own commands to the table.
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -45,6 +46,8 @@ public:
     static void addCommand(ScriptCommand c);
     static const std::map<std::string, ScriptCommand>& commands();
 
+    // Reads a script file; false with `error` set when it is missing, a folder or unreadable.
+    static bool readFile(const std::filesystem::path& file, std::string& text, std::string& error);
     // Splits text into lines and checks every command and its argument count.
     // Returns false with `error` set ("FILE:LINE: ...") when malformed.
     bool load(const std::string& text, const std::string& label, std::string& error);
@@ -61,7 +64,13 @@ public:
     [[noreturn]] void fail(const ScriptLine& l, const std::string& expected, const std::string& found) const;
     [[noreturn]] void malformed(const ScriptLine& l, const std::string& why) const;
     GameObject* object(const ScriptLine& l, const std::string& path) const;
+    // A finite number within float range ("2", "-0.5", "1e3"); anything else is malformed.
     double number(const ScriptLine& l, const std::string& text) const;
+    // A whole number in [min, max]; anything else is malformed, naming the range.
+    long long integer(const ScriptLine& l, const std::string& text, long long min, long long max) const;
+    // A duration in unscaled or game seconds, 0 to kMaxSeconds.
+    double seconds(const ScriptLine& l, const std::string& text) const;
+    static constexpr double kMaxSeconds = 1e6;  // 11.6 days of game, well within a frame count
     size_t logMark() const { return logMark_; }
     // Moves the log mark, counts one more mark and runs the mark hooks.
     void setLogMark(size_t m);

@@ -136,6 +136,19 @@ TEST_F(Scripts, MalformedScriptExitsTwoBeforeAnythingRuns) {
         {"frames many\n", "not a number"},
         {"set-key A bool 1\n", "int, float or string"},
         {"expect-active /Canvas maybe\n", "yes or no"},
+        // Numbers a conversion could not hold are malformed, not quietly wrapped.
+        {"frames 3000000000\n", "t.txt:2: \"3000000000\" is not a number: expected a whole number from 0 to 2147483647"},
+        {"frames -1\n", "a whole number"},
+        {"frames 1.5\n", "a whole number"},
+        {"until-scene Level 1e300\n", "t.txt:2: \"1e300\" is not a time from 0 to"},
+        {"wait 1e300\n", "not a time"},
+        {"wait -2\n", "not a time"},
+        {"wait-game nan\n", "not a time"},
+        {"drag 1e39 0\n", "\"1e39\" is not a number"},
+        {"clock +1e20\n", "clock moves at most"},
+        {"press /Holder:ClipHolder.target[99999999999]\n", "t.txt:2: press /Holder:ClipHolder.target[99999999999]"},
+        {"expect-field /Holder ClipHolder.clips[99999999999].name in\n", "malformed index [99999999999]"},
+        {"press Canvas/Play\n", "must start with"},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -200,6 +213,13 @@ TEST(ProgramExitCodes, ZeroOneAndTwo) {
     EXPECT_EQ(exitCode("--fps nope"), 2);
     EXPECT_EQ(exitCode("--start-scene Missing"), 2);
     EXPECT_EQ(exitCode("--max-frames 5"), 0);
+    EXPECT_EQ(exitCode("--script " + d.path().string()), 2) << "a folder is no script";
+    EXPECT_EQ(exitCode("--script " + (d.path() / "missing.txt").string()), 2);
+    // Scene data the JSON library would throw on ends in the loader's error, not an abort.
+    d.write("scenes/S.json", R"({"objects": [{"name": "Root", "$root": "yes"}]})");
+    EXPECT_EQ(exitCode("--max-frames 5"), 2);
+    d.write("build.json", R"({"start": 5, "scenes": {"S": "scenes/S.json"}})");
+    EXPECT_EQ(exitCode("--max-frames 5"), 2);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ protected:
 
 struct BadScene {
     const char* what;
-    const char* json;
+    std::string json;
     std::vector<const char*> mustMention;
 };
 
@@ -74,6 +74,125 @@ TEST_F(SceneLoader, RejectsBadFilesWithThePlaceNamed) {
         for (const char* m : c.mustMention) EXPECT_NE(err.find(m), std::string::npos) << c.what << ": " << err;
         EXPECT_EQ(rt->activeScene(), "Good") << c.what;
         EXPECT_NE(at("/Alive"), nullptr) << c.what << ": the running scene must stay";
+    }
+}
+
+// Data of the right syntax but the wrong shape or size, which the JSON library would reject
+// with its own exceptions (or convert without a word) if the loader did not check it first.
+TEST_F(SceneLoader, DataOfTheWrongShapeOrSizeIsALoadErrorWithItsPlace) {
+    auto withTemplate = [](const std::string& tmpl, const std::string& set) {
+        return R"({"templates": {"T": )" + tmpl + R"(}, "objects": [{"template": "T", "name": "I", "set": )" + set + "}]}";
+    };
+    const BadScene cases[] = {
+        {"override through a child whose name is a number",
+         withTemplate(R"({"name": "T", "children": [{"name": 5}]})", R"({"Arm:Probe.label": "x"})"),
+         {"scenes/Bad.json", "\"name\" must be a string"}},
+        {"override into fields that are not an object",
+         withTemplate(R"({"name": "T", "components": [{"type": "Probe", "fields": [1]}]})", R"({":Probe.label": "x"})"),
+         {"/I", ":Probe.label", "\"fields\" must be an object"}},
+        {"override next to a component that is a number",
+         withTemplate(R"({"name": "T", "components": [5]})", R"({":Probe.label": "x"})"),
+         {"/I", "no Probe component"}},
+        {"template components that are not an array",
+         withTemplate(R"({"name": "T", "components": {"type": "Probe"}})", "{}"),
+         {"/T", "\"components\" must be an array"}},
+        {"the loader's own instance mark written in a file", R"({"objects": [{"name": "A", "$root": "yes"}]})",
+         {"/A", "unknown key \"$root\""}},
+        {"overrides on an object that is no template instance", R"({"objects": [{"name": "A", "set": {":Probe.label": 1}}]})",
+         {"/A", "\"set\""}},
+        {"a number beyond a double", R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
+         {"scenes/Bad.json", "malformed JSON", "1e400"}},
+        {"a number beyond a float", R"({"objects": [{"name": "A", "position": [1e39, 0, 0]}]})",
+         {"/A", "position", "out of range"}},
+        {"a field number beyond a float",
+         R"({"objects": [{"name": "A", "components": [{"type": "Image", "fields": {"fillAmount": -1e300}}]}]})",
+         {"/A", "Image.fillAmount", "out of range"}},
+        {"an integer beyond int64",
+         R"({"objects": [{"name": "A", "components": [{"type": "Canvas", "fields": {"sortingOrder": 18446744073709551615}}]}]})",
+         {"/A", "Canvas.sortingOrder", "out of range"}},
+        {"an integer beyond int", R"({"objects": [{"name": "A", "layer": 4294967297}]})", {"/A", "layer", "out of range"}},
+    };
+    for (const BadScene& c : cases) {
+        std::string err = tryLoad(c.json);
+        ASSERT_FALSE(err.empty()) << c.what << ": loaded although it is wrong";
+        for (const char* m : c.mustMention) EXPECT_NE(err.find(m), std::string::npos) << c.what << ": " << err;
+        EXPECT_NE(at("/Alive"), nullptr) << c.what << ": the running scene must stay";
+    }
+}
+
+// Nesting that would run the loader out of stack: a file of thousands of levels, and levels
+// that pile up through object includes (each file shallow, the whole unbounded).
+TEST_F(SceneLoader, NestingBeyondTheLimitIsRejectedWherePiledUp) {
+    std::string deep = R"({"name": "L"})";
+    for (int i = 0; i < 6000; ++i) deep = R"({"name": "L", "children": [)" + deep + "]}";
+    std::string err = tryLoad(R"({"objects": [)" + deep + "]}");
+    EXPECT_NE(err.find("scenes/Bad.json"), std::string::npos) << err;
+    EXPECT_NE(err.find("nests deeper"), std::string::npos) << err;
+
+    std::string seventy = R"({"name": "L"})";
+    for (int i = 0; i < 70; ++i) seventy = R"({"name": "L", "children": [)" + seventy + "]}";
+    err = tryLoad(R"({"objects": [)" + seventy + "]}");
+    EXPECT_NE(err.find("/L/L/L"), std::string::npos) << err;
+    EXPECT_NE(err.find("nest too deeply"), std::string::npos) << err;
+
+    dir.write("parts/loop.json", R"([{"name": "B", "children": [{"include": "parts/loop.json"}]}])");
+    err = tryLoad(R"({"objects": [{"name": "A", "children": [{"include": "parts/loop.json"}]}]})");
+    EXPECT_NE(err.find("parts/loop.json"), std::string::npos) << err;
+    EXPECT_NE(err.find("nest too deeply"), std::string::npos) << err;
+
+    std::string sixty = R"({"name": "L"})";
+    for (int i = 0; i < 60; ++i) sixty = R"({"name": "L", "children": [)" + sixty + "]}";
+    EXPECT_EQ(tryLoad(R"({"objects": [)" + sixty + "]}"), "") << "60 levels are still a scene";
+}
+
+// Every file that scene data names stays inside the data folder, symbolic links included.
+TEST_F(SceneLoader, FilesOutsideTheDataFolderAreNeverRead) {
+    TempDir outside;
+    outside.write("lib.json", R"({"templates": {"Stolen": {"name": "S"}}})");
+    outside.write("x.json", R"({"objects": [{"name": "Outside"}]})");
+    std::filesystem::create_directories(dir.path() / "templates");
+    std::filesystem::create_symlink(outside.path() / "lib.json", dir.path() / "templates/link.json");
+    std::filesystem::create_symlink(outside.path(), dir.path() / "elsewhere");
+    const BadScene cases[] = {
+        {"a symbolic link as a library", R"({"include": ["templates/link.json"], "objects": []})",
+         {"templates/link.json", "outside the data folder"}},
+        {"a symbolic link as an object include", R"({"objects": [{"include": "elsewhere/x.json"}]})",
+         {"elsewhere/x.json", "outside the data folder"}},
+        {"an absolute object include", R"({"objects": [{"include": ")" + (outside.path() / "x.json").string() + R"("}]})",
+         {"inside the data folder"}},
+    };
+    for (const BadScene& c : cases) {
+        std::string err = tryLoad(c.json);
+        ASSERT_FALSE(err.empty()) << c.what << ": loaded although it is outside";
+        for (const char* m : c.mustMention) EXPECT_NE(err.find(m), std::string::npos) << c.what << ": " << err;
+    }
+}
+
+TEST(BuildList, BadEntriesAreNamed) {
+    TempDir d, outside;
+    outside.write("x.json", R"({"objects": []})");
+    std::filesystem::create_symlink(outside.path() / "x.json", d.path() / "linked.json");
+    const struct {
+        const char* buildJson;
+        const char* mention;
+    } cases[] = {
+        {R"({"start": 5, "scenes": {"S": "scenes/S.json"}})", "\"start\" must name a scene"},
+        {R"({"scenes": {"S": "../outside/x.json"}})", "scene \"S\": \"../outside/x.json\" must be a path inside"},
+        {R"({"scenes": {"S": "/etc/passwd"}})", "must be a path inside"},
+        {R"({"scenes": {"S": "linked.json"}})", "leads outside the data folder"},
+        {R"({"scenes": {"S": "scenes/S.json"}, "assets": {"audio": [1e400]}})", "malformed JSON"},
+        {R"({"scenes": {"S": 5}})", "scene \"S\" must name a file"},
+    };
+    for (const auto& c : cases) {
+        d.write("build.json", c.buildJson);
+        Runtime rt(Runtime::Config{d.path(), 1}, std::make_unique<MemorySettings>());
+        try {
+            rt.loadBuildList();
+            ADD_FAILURE() << c.buildJson << ": accepted";
+        } catch (const SceneError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mention), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("build.json"), std::string::npos) << e.what();
+        }
     }
 }
 
