@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/services/ServicesSystem.h"
+#include "platform/devices/ServicesSystem.h"
 #include "platform/Runtime.h"
 #include "state/stored_keys.h"
 

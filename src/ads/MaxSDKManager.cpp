@@ -4,7 +4,8 @@
 #include <limits>
 
 #include "ads/AnalyticsEvents.h"
-#include "app/services/ServicesSystem.h"
+#include "platform/devices/ServicesSystem.h"
+#include "state/boot/EmptyScene.h"
 #include "state/stored_keys.h"
 
 namespace scope {
@@ -18,6 +19,14 @@ namespace {
 constexpr int kRewardCoins = 100;
 // The longest back-off step: 2^6 = 64 s, reached at the sixth failure in a row.
 constexpr std::int32_t kMaxBackoffExponent = 6;
+
+// The start-up loading screen flips the banner on its first frame.
+const bool bannerAtLaunch = [] {
+    EmptyScene::firstFrame.connect([](Runtime&) {
+        if (MaxSDKManager* ads = MaxSDKManager::instance.get()) ads->ToggleBannerVisibility();
+    });
+    return true;
+}();
 }  // namespace
 
 void MaxSDKManager::describe(TypeBuilder<MaxSDKManager>& t) {

@@ -1,7 +1,7 @@
 #include "frontend/NewWatchVideo.h"
 
 #include "ads/MaxSDKManager.h"
-#include "app/services/ServicesSystem.h"
+#include "platform/devices/ServicesSystem.h"
 #include "frontend/CoinRewards.h"
 #include "frontend/SceneRefs.h"
 #include "frontend/WeaponManager.h"

@@ -44,15 +44,24 @@ public:
     // `delay` seconds of game time; held while the time scale is 0.
     void Invoke(std::string_view op, double delay);
 
-    // ---- moments ----
+    // ---- moments (docs/ARCHITECTURE.md, "Moments", says when and in which order) ----
+    // Once, when the component first stands on an active object: every field is set, other
+    // objects of the same scene exist but may not have run their own creation moment yet.
     virtual void Awake() {}
+    // Each time the component becomes live: enabled, on an object active in the hierarchy.
     virtual void OnEnable() {}
+    // Each time it stops being live: disabled, object deactivated, destroyed or unloaded.
     virtual void OnDisable() {}
+    // Once, before the first every-frame hook, in the first-frame step after it went live.
     virtual void Start() {}
+    // Every frame while live, after physics; the frame's game time is Time::deltaTime.
     virtual void Update() {}
+    // A trigger volume began or ended touching `other`, reported after each physics step.
     virtual void OnTriggerEnter(Collider& other) {}
     virtual void OnTriggerExit(Collider& other) {}
+    // A solid contact began, reported after the physics step that found it.
     virtual void OnCollisionEnter(const Collision& c) {}
+    // Once, as the component or its object goes, if its creation moment ran.
     virtual void OnDestroy() {}
 
 protected:

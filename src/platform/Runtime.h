@@ -69,7 +69,14 @@ public:
     AssetCatalogue& assets() { return assets_; }
     AudioMixer& audio() { return audio_; }
     const Config& config() const { return config_; }
-    void addSystem(RuntimeSystem* s) { systems_.push_back(s); }
+    // Takes the system over: it is called at the frame's fixed points and lives as long as
+    // the runtime, going after every scene object.
+    template <class T> T& addSystem(std::unique_ptr<T> s) {
+        T& r = *s;
+        systems_.push_back(s.get());
+        ownedSystems_.push_back(std::move(s));
+        return r;
+    }
     template <class T> T* system() const {
         for (auto* s : systems_)
             if (auto* t = dynamic_cast<T*>(s)) return t;
@@ -160,7 +167,8 @@ private:
     Scheduler scheduler_;
     AssetCatalogue assets_;
     AudioMixer audio_;
-    std::vector<RuntimeSystem*> systems_;
+    std::vector<std::unique_ptr<RuntimeSystem>> ownedSystems_;
+    std::vector<RuntimeSystem*> systems_;  // the same, in the order they are called
 
     std::map<std::string, std::filesystem::path, std::less<>> build_;
     std::string startScene_;

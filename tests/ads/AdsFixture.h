@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ads/MaxSDKManager.h"
-#include "app/services/ServicesSystem.h"
+#include "platform/devices/ServicesSystem.h"
 #include "support/RuntimeFixture.h"
 
 namespace scope::test {
@@ -23,7 +23,7 @@ inline std::string managerObject(const std::string& name, const std::string& suf
 class AdsFixture : public RuntimeFixture {
 protected:
     static constexpr float kFrame = 0.25f;
-    std::unique_ptr<ServicesSystem> svc;
+    ServicesSystem* svc = nullptr;  // owned by rt
 
     ~AdsFixture() override { rt.reset(); }  // scene objects go before the services they use
 
@@ -39,10 +39,8 @@ protected:
     // called again for a fresh run.
     void startWithServices(const std::string& sceneName) {
         rt.reset();
-        svc.reset();
         rt = std::make_unique<Runtime>(Runtime::Config{dir.path(), 7}, std::make_unique<MemorySettings>());
-        svc = std::make_unique<ServicesSystem>(*rt);
-        rt->addSystem(svc.get());
+        svc = &rt->addSystem(std::make_unique<ServicesSystem>(*rt));
         rt->loadBuildList();
         rt->loadSceneNow(sceneName);
     }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MissionFixture.h"
-#include "app/services/ServicesSystem.h"
+#include "platform/devices/ServicesSystem.h"
 #include "platform/ui/UIRect.h"
 
 namespace scope::test {

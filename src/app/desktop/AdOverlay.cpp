@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/services/ServicesSystem.h"
+#include "platform/devices/ServicesSystem.h"
 
 namespace scope {
 

@@ -115,6 +115,7 @@ bool DesktopApp::start(std::string& error) {
     // The real clock, unless a start moment was asked for.
     o.followWallClock = !d.cl.clockStart;
     if (d.cl.clockStart) o.clockStart = *d.cl.clockStart;
+    o.fps = d.cl.fps;
     d.host = std::make_unique<GameHost>(o);
     Runtime& rt = d.host->runtime();
 

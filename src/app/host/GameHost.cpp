@@ -1,9 +1,10 @@
 #include "app/host/GameHost.h"
 
+#include <cmath>
 #include <cstdlib>
 
-#include "app/host/HostExtension.h"
 #include "platform/MemorySettings.h"
+#include "platform/SystemRegistry.h"
 #include "platform/sqlite/SqliteSettings.h"
 
 namespace scope {
@@ -37,24 +38,20 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     auto logFile = options_.logFile.empty() ? options_.profileDir / "debug.log" : options_.logFile;
     if (!rt_->log().openFile(logFile)) rt_->log().Log("Cannot open the log file " + logFile.string());
     for (auto& l : *pendingLines) rt_->log().Log(l);
-    for (const HostExtension& e : HostExtension::all()) {
-        if (auto s = e.create(*this)) {
-            rt_->addSystem(s.get());
-            systems_.push_back(std::move(s));
-        }
-    }
+    SystemRegistry::installAll(*rt_, {options_.profileDir, options_.memoryStore, options_.runId, options_.launch});
 }
 
-GameHost::~GameHost() {
-    rt_.reset();  // scene objects go before the systems they use
-    systems_.clear();
-}
+GameHost::~GameHost() = default;
 
 void GameHost::frame(float unscaledSeconds) {
+    if (unscaledSeconds != fixedStep() && std::isfinite(unscaledSeconds))
+        unscaledSeconds = static_cast<float>(std::round(static_cast<double>(unscaledSeconds) * 1e6) / 1e6);
     DeviceClock& clock = rt_->platform().clock;
     clock.advance(unscaledSeconds);
-    clock.resync(std::chrono::system_clock::now());
+    const auto resync = clock.resync(std::chrono::system_clock::now());
+    if (watcher_) watcher_->frameStarting(unscaledSeconds, resync);
     rt_->frame(unscaledSeconds);
+    if (watcher_) watcher_->frameEnded();
 }
 
 bool GameHost::boot(const std::string& startScene, std::string& error) {

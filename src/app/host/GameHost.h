@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/host/HostExtension.h"
 #include "platform/Runtime.h"
 
 namespace scope {
@@ -29,11 +28,21 @@ struct HostOptions {
     // that the same seed and the same inputs give the same run.
     static std::chrono::system_clock::time_point defaultClockStart();
 
-    // Which launch this is, for the analytics lines: empty and 0 mean a new launch (an id
-    // drawn from the seed when the clock is simulated, a random one otherwise, and the
-    // profile's next launch number). A replay passes the recorded ones.
+    // Which launch this is, for the analytics lines (see SystemSetup).
     std::string runId;
     uint64_t launch = 0;
+    // Frames per second of a fixed step (1/fps s). Any other frame time is rounded to whole
+    // microseconds, so that a recording of measured frames repeats them exactly.
+    int fps = 60;
+};
+
+// Told of every frame the host runs (the run's recording).
+class FrameWatcher {
+public:
+    virtual ~FrameWatcher() = default;
+    // Before the frame: its unscaled time and the correction a following device clock made.
+    virtual void frameStarting(float unscaledSeconds, std::chrono::system_clock::duration clockResync) = 0;
+    virtual void frameEnded() = 0;
 };
 
 class GameHost {
@@ -46,6 +55,9 @@ public:
     bool boot(const std::string& startScene, std::string& error);
     // One frame: the device clock moves on with it, then the runtime runs it.
     void frame(float unscaledSeconds);
+    // At most one watcher; nullptr removes it. It must outlive the frames it watches.
+    void watchFrames(FrameWatcher* w) { watcher_ = w; }
+    float fixedStep() const { return 1.0f / static_cast<float>(options_.fps); }
 
     Runtime& runtime() { return *rt_; }
     const HostOptions& options() const { return options_; }
@@ -58,15 +70,7 @@ public:
 private:
     HostOptions options_;
     std::unique_ptr<Runtime> rt_;
-    std::vector<std::unique_ptr<RuntimeSystem>> systems_;
+    FrameWatcher* watcher_ = nullptr;
 };
-
-template <class T>
-bool HostExtension::addSystem(std::string name, int order) {
-    add({std::move(name), order, [](GameHost& host) -> std::unique_ptr<RuntimeSystem> {
-             return std::make_unique<T>(host.runtime());
-         }});
-    return true;
-}
 
 }  // namespace scope

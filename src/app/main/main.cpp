@@ -18,6 +18,7 @@ int runHeadless(const CommandLine& cl) {
     o.logFile = cl.log;
     o.seed = cl.seed;
     if (cl.clockStart) o.clockStart = *cl.clockStart;
+    o.fps = cl.fps;
     std::string scriptText;
     std::string error;
     if (!cl.script.empty() && !ScriptRunner::readFile(cl.script, scriptText, error)) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/script/ScriptRunner.h"
-#include "app/services/ServicesSystem.h"
+#include "platform/devices/ServicesSystem.h"
 
 namespace scope {
 

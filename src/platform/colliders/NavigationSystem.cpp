@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <map>
 
-#include "app/host/GameHost.h"
-#include "app/host/HostExtension.h"
+#include "platform/SystemRegistry.h"
 #include "platform/colliders/Collider.h"
 #include "platform/colliders/NavAgent.h"
 #include "platform/navigation/NavError.h"
@@ -15,7 +14,7 @@ namespace scope {
 
 namespace {
 
-const bool registered = HostExtension::addSystem<NavigationSystem>("navigation", 20);
+const bool registered = SystemRegistry::add<NavigationSystem>("navigation", 20);
 
 std::string fmt(Vec3 v) {
     char b[96];
@@ -85,16 +84,14 @@ NavigationSystem::~NavigationSystem() {
 }
 
 NavigationSystem& NavigationSystem::install(Runtime& rt) {
-    bool created = false;
-    NavigationSystem& sys = HostExtension::installOn<NavigationSystem>(rt, created);
-    if (!created) return sys;
-    std::vector<Ref<NavAgent>> live;
-    for (NavAgent* a : rt.FindObjectsOfType<NavAgent>())
-        if (a->isActiveAndEnabled()) live.emplace_back(a);
-    for (auto& r : live)
-        if (NavAgent* a = r.get()) sys.addAgent(*a);
-    sys.rebuildMesh();
-    return sys;
+    return installSystem<NavigationSystem>(rt, [&rt](NavigationSystem& sys) {
+        std::vector<Ref<NavAgent>> live;
+        for (NavAgent* a : rt.FindObjectsOfType<NavAgent>())
+            if (a->isActiveAndEnabled()) live.emplace_back(a);
+        for (auto& r : live)
+            if (NavAgent* a = r.get()) sys.addAgent(*a);
+        sys.rebuildMesh();
+    });
 }
 
 void NavigationSystem::report(const std::string& what) {

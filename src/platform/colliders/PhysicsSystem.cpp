@@ -7,8 +7,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "app/host/GameHost.h"
-#include "app/host/HostExtension.h"
+#include "platform/SystemRegistry.h"
 #include "platform/colliders/Collision.h"
 #include "platform/colliders/Rigidbody.h"
 
@@ -16,7 +15,7 @@ namespace scope {
 
 namespace {
 
-const bool registered = HostExtension::addSystem<PhysicsSystem>("physics", 10);
+const bool registered = SystemRegistry::add<PhysicsSystem>("physics", 10);
 
 std::string fmt(float v) {
     char b[32];
@@ -81,11 +80,7 @@ PhysicsSystem::~PhysicsSystem() {
 }
 
 PhysicsSystem& PhysicsSystem::install(Runtime& rt) {
-    bool created = false;
-    PhysicsSystem& sys = HostExtension::installOn<PhysicsSystem>(rt, created);
-    if (!created) return sys;
-    sys.adopt();
-    return sys;
+    return installSystem<PhysicsSystem>(rt, [](PhysicsSystem& sys) { sys.adopt(); });
 }
 
 void PhysicsSystem::adopt() {

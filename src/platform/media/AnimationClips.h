@@ -38,7 +38,7 @@ public:
     bool Play(const std::string& name);
     void PlayClip(std::string name) { Play(name); }
     bool isPlaying() const { return current_ >= 0; }
-    bool IsPlaying(const std::string& name) const { return current_ >= 0 && clips[current_].name == name; }
+    bool isPlaying(const std::string& name) const { return current_ >= 0 && clips[current_].name == name; }
     const std::string& lastPlayed() const { return last_; }
     // 0..1 through the current (or last) clip.
     float progress() const { return progress_; }

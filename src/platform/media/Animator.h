@@ -42,7 +42,8 @@ public:
     }
     const std::string& state() const { return state_; }
     const std::string& previousState() const { return previous_; }
-    float crossFade() const { return fade_; }
+    // Length in seconds of the cross-fade that started the current state (0: no fade).
+    float crossFadeSeconds() const { return fade_; }
     const std::map<std::string, std::variant<int, float, bool>>& parameters() const { return params_; }
 
 private:

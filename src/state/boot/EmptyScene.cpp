@@ -1,12 +1,10 @@
 #include "state/boot/EmptyScene.h"
 
-#include "ads/MaxSDKManager.h"
-
 namespace scope {
 SCOPE_REGISTER(EmptyScene);
 
 void EmptyScene::Start() {
-    if (MaxSDKManager* ads = MaxSDKManager::instance.get()) ads->ToggleBannerVisibility();
+    firstFrame.emit(runtime());
     StartRoutine(loadMenu());
 }
 

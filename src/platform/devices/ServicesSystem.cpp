@@ -1,13 +1,11 @@
-#include "app/services/ServicesSystem.h"
+#include "platform/devices/ServicesSystem.h"
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 
-#include "app/host/GameHost.h"
-#include "app/host/HostExtension.h"
 #include "platform/Runtime.h"
+#include "platform/SystemRegistry.h"
 
 namespace scope {
 
@@ -27,21 +25,13 @@ LocalAdNetworkSettings adSettings() {
     return s;
 }
 
-// Systems installed by of() on runtimes without one, by runtime address. A runtime built
-// later at the same address does not list the old system, which is then replaced.
-std::map<const Runtime*, std::unique_ptr<ServicesSystem>>& fallbacks() {
-    static std::map<const Runtime*, std::unique_ptr<ServicesSystem>> m;
-    return m;
-}
-
 const bool registered = [] {
-    HostExtension::add({"services", 100, [](GameHost& host) -> std::unique_ptr<RuntimeSystem> {
-                            // Tools that keep the store in memory keep analytics there too.
-                            std::filesystem::path folder =
-                                host.options().memoryStore ? std::filesystem::path() : host.options().profileDir;
-                            return std::make_unique<ServicesSystem>(host.runtime(), folder, host.options().runId,
-                                                                    host.options().launch);
-                        }});
+    SystemRegistry::add({"services", 100, [](Runtime& rt, const SystemSetup& setup) -> std::unique_ptr<RuntimeSystem> {
+                             // Tools that keep the store in memory keep analytics there too.
+                             return std::make_unique<ServicesSystem>(
+                                 rt, setup.memoryOnly ? std::filesystem::path() : setup.profileDir, setup.runId,
+                                 setup.launch);
+                         }});
     return true;
 }();
 
@@ -89,10 +79,7 @@ ServicesSystem::~ServicesSystem() = default;
 
 ServicesSystem& ServicesSystem::of(Runtime& rt) {
     if (ServicesSystem* s = rt.system<ServicesSystem>()) return *s;
-    auto& slot = fallbacks()[&rt];
-    slot = std::make_unique<ServicesSystem>(rt);
-    rt.addSystem(slot.get());
-    return *slot;
+    return rt.addSystem(std::make_unique<ServicesSystem>(rt));
 }
 
 void ServicesSystem::pollEvents(Runtime& rt) {

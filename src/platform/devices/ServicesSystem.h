@@ -31,19 +31,19 @@ public:
     static constexpr double kInitLatencySeconds = 0.2;
 
     // Analytics go to <profileDir>/analytics.jsonl, or stay in memory when profileDir is
-    // empty. Problems the services report are written to rt's debug log. The caller installs
-    // the system with rt.addSystem() and keeps it alive for as long as rt runs.
+    // empty. Problems the services report are written to rt's debug log. The caller gives
+    // the system to rt with rt.addSystem().
     //
     // Each analytics line is stamped with the device clock, `runId` and `launch` (see
-    // GameHost's HostOptions: empty and 0 choose them) and the game's version.
+    // SystemSetup: empty and 0 choose them) and the game's version.
     explicit ServicesSystem(Runtime& rt, const std::filesystem::path& profileDir = {}, std::string runId = {},
                             std::uint64_t launch = 0);
     ~ServicesSystem() override;
     ServicesSystem(const ServicesSystem&) = delete;
     ServicesSystem& operator=(const ServicesSystem&) = delete;
 
-    // The services of `rt`: its installed system, or else a memory-only one installed now
-    // and kept until the process ends (so it outlives the runtime's objects).
+    // The services of `rt`: its installed system, or else a memory-only one given to it now
+    // (the runtime keeps it until after its last object is gone).
     static ServicesSystem& of(Runtime& rt);
 
     AdNetwork& ads() { return ads_; }
