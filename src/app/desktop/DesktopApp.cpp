@@ -22,6 +22,7 @@
 #include "app/desktop/UiRenderer.h"
 #include "app/desktop/UiStyle.h"
 #include "app/host/FrontEnd.h"
+#include "app/replay/RunRecorder.h"
 #include "app/script/ScriptRunner.h"
 
 namespace scope {
@@ -118,6 +119,12 @@ bool DesktopApp::start(std::string& error) {
     o.fps = d.cl.fps;
     d.host = std::make_unique<GameHost>(o);
     Runtime& rt = d.host->runtime();
+    if (!d.cl.noRecord) {
+        RunRecorder::Options ro;
+        ro.startScene = d.cl.startScene;
+        ro.mode = "desktop";
+        RunRecorder::start(*d.host, ro);
+    }
 
     std::vector<std::string> warnings;
     d.style = UiStyle::load(dataFile(d.dataDir, "ui/style.json"), warnings);
@@ -222,15 +229,21 @@ bool DesktopApp::saveScreenshot(const std::filesystem::path& file, std::string& 
 
 int DesktopApp::run() {
     Impl& d = *impl_;
+    // The run's recording ends with the program's exit code.
+    auto done = [&d](int rc) {
+        if (d.host)
+            if (auto* r = d.host->runtime().system<RunRecorder>()) r->finish(rc);
+        return rc;
+    };
     std::string error;
     if (!start(error)) {
         std::cerr << "scopeline: " << error << '\n';
-        return 2;
+        return done(2);
     }
     std::string scriptText;
     if (!d.cl.script.empty() && !ScriptRunner::readFile(d.cl.script, scriptText, error)) {
         std::cerr << "scopeline: " << error << '\n';
-        return 2;
+        return done(2);
     }
     Runtime& rt = d.host->runtime();
     const float fixedDt = 1.0f / static_cast<float>(d.cl.fps);
@@ -253,11 +266,11 @@ int DesktopApp::run() {
     ScriptRunner runner(rt, fixedDt, fixedStep);
     if (!runner.load(scriptText, d.cl.script.string(), error)) {
         std::cerr << error << '\n';
-        return 2;
+        return done(2);
     }
     if (!boot(error)) {
         std::cerr << "scopeline: " << error << '\n';
-        return 2;
+        return done(2);
     }
     int rc = d.cl.script.empty() ? 0 : runner.run(std::cout, std::cerr);
 
@@ -269,13 +282,13 @@ int DesktopApp::run() {
         render();
         if (!saveScreenshot(d.cl.screenshot, error)) {
             std::cerr << "scopeline: " << error << '\n';
-            return rc ? rc : 1;
+            return done(rc ? rc : 1);
         }
-        return rc;
+        return done(rc);
     }
     if (rc != 0 || rt.platform().quitRequested) {
         if (outOfFrames && rc == 0) std::cerr << "scopeline: stopped after --max-frames\n";
-        return rc;
+        return done(rc);
     }
 
     // Interactive play on measured time.
@@ -300,7 +313,7 @@ int DesktopApp::run() {
             if (spent < minFrame) SDL_Delay(static_cast<Uint32>((minFrame - spent) * 1000));
         }
     }
-    return 0;
+    return done(0);
 }
 
 int runDesktopGame(const CommandLine& cl) {

@@ -20,6 +20,11 @@ struct CommandLine {
     // Where the device clock starts (--clock-start); without it headless runs start at a fixed
     // date and the desktop follows the machine's clock.
     std::optional<std::chrono::system_clock::time_point> clockStart;
+    // Recording every run into the profile, and playing a recording again.
+    bool noRecord = false;
+    std::filesystem::path replay;
+    std::optional<long long> untilFrame;
+    double speed = 1;
     // Desktop only.
     std::filesystem::path screenshot;
     int screenshotFrames = 5;
