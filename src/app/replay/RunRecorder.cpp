@@ -133,6 +133,7 @@ RunRecorder::~RunRecorder() {
     if (fd_ < 0) return;
     if (crash.fd == fd_) crash = {};
     flushDurations();
+    flushDrags();
     flushFile();
     ::close(fd_);
 }
@@ -219,10 +220,30 @@ void RunRecorder::frameStarting(float dt, std::chrono::system_clock::duration re
     pending_.clear();
     if (resync != decltype(resync){})
         line(json{{"f", f}, {"sync", std::chrono::duration_cast<std::chrono::milliseconds>(resync).count()}}.dump());
-    Input::Fed now = rt.input().fed();
-    json in = replay::inputJson(now, lastInput_);
-    if (!in.empty()) line(json{{"f", f}, {"in", std::move(in)}}.dump());
+    recordInput(f);
+}
+
+void RunRecorder::recordInput(uint64_t f) {
+    Input::Fed now = host_.runtime().input().fed();
+    if (replay::isDrag(now, lastInput_, lastTouch_)) {
+        if (drags_.empty()) dragsFrom_ = f;
+        drags_.emplace_back(now.touches[0].deltaPosition.x, now.touches[0].deltaPosition.y);
+        if (drags_.size() >= 60) flushDrags();
+    } else {
+        flushDrags();
+        json in = replay::inputJson(now, lastInput_);
+        if (!in.empty()) line(json{{"f", f}, {"in", std::move(in)}}.dump());
+    }
+    lastTouch_ = now.touches.size() == 1 ? std::optional<Touch>(now.touches[0]) : std::nullopt;
     lastInput_ = std::move(now);
+}
+
+void RunRecorder::flushDrags() {
+    if (drags_.empty()) return;
+    json moves = json::array();
+    for (auto [x, y] : drags_) moves.push_back({replay::compactNumber(x), replay::compactNumber(y)});
+    line(json{{"f", dragsFrom_}, {"drag", std::move(moves)}}.dump());
+    drags_.clear();
 }
 
 void RunRecorder::frameEnded() {
@@ -246,6 +267,7 @@ void RunRecorder::finish(int exitCode) {
     Runtime& rt = host_.runtime();
     const uint64_t f = rt.time().frameCount + 1;
     flushDurations();
+    flushDrags();
     for (std::string& p : pending_)
         line(p.rfind("{\"label\"", 0) == 0 ? p : "{\"f\":" + std::to_string(f) + "," + p.substr(1));
     pending_.clear();

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ public:
 private:
     void line(const std::string& text);
     void flushDurations();
+    void flushDrags();
+    void recordInput(uint64_t frame);
     void flushFile();
     void pruneOld() const;
 
@@ -67,6 +70,10 @@ private:
     std::vector<long long> durations_;  // microseconds of frames since durationsFrom_
     uint64_t durationsFrom_ = 0;
     Input::Fed lastInput_;
+    // A finger held down from frame to frame goes in runs of its moves (see docs/replays.md).
+    std::optional<Touch> lastTouch_;
+    std::vector<std::pair<float, float>> drags_;
+    uint64_t dragsFrom_ = 0;
     std::string lastScene_;
     bool finished_ = false;
     uint64_t framesSinceFlush_ = 0;

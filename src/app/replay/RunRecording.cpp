@@ -140,13 +140,33 @@ std::set<std::string, std::less<>> nameSet(const json& j) {
 }
 }  // namespace
 
+Touch dragTouch(const Touch& last, Vec2 delta) {
+    Touch t;
+    t.fingerId = last.fingerId;
+    t.position = {last.position.x + delta.x, last.position.y + delta.y};
+    t.deltaPosition = delta;
+    t.phase = (delta.x != 0 || delta.y != 0) ? TouchPhase::Moved : TouchPhase::Stationary;
+    return t;
+}
+
+bool isDrag(const Input::Fed& now, const Input::Fed& before, const std::optional<Touch>& last) {
+    if (!last || now.touches.size() != 1 || !now.down.empty() || !now.up.empty() || now.scrollDelta != 0 ||
+        now.held != before.held || now.buttons != before.buttons || now.screenSize.x != before.screenSize.x ||
+        now.screenSize.y != before.screenSize.y)
+        return false;
+    const Touch& t = now.touches[0];
+    const Touch d = dragTouch(*last, t.deltaPosition);
+    return t.fingerId == d.fingerId && t.phase == d.phase && t.position.x == d.position.x &&
+           t.position.y == d.position.y;
+}
+
 json inputJson(const Input::Fed& now, const Input::Fed& before) {
     json j = json::object();
     if (!now.touches.empty()) {
         json t = json::array();
         for (const Touch& x : now.touches)
-            t.push_back({x.fingerId, x.position.x, x.position.y, x.deltaPosition.x, x.deltaPosition.y,
-                         static_cast<int>(x.phase)});
+            t.push_back({x.fingerId, compactNumber(x.position.x), compactNumber(x.position.y),
+                         compactNumber(x.deltaPosition.x), compactNumber(x.deltaPosition.y), static_cast<int>(x.phase)});
         j["t"] = std::move(t);
     }
     if (!now.down.empty()) j["down"] = names(now.down);

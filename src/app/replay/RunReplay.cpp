@@ -21,6 +21,7 @@ namespace {
 struct Recording {
     json head;
     std::map<uint64_t, float> durations;  // frame -> unscaled seconds, where not the fixed step
+    std::map<uint64_t, Vec2> drags;       // frame -> the held finger's move
     std::vector<json> events;             // everything else, in order
     std::optional<json> end;
 };
@@ -53,6 +54,9 @@ bool read(const fs::path& file, Recording& r, std::string& error) {
             } else if (j.contains("dt")) {
                 uint64_t f = j.at("f").get<uint64_t>();
                 for (const json& us : j.at("dt")) r.durations[f++] = static_cast<float>(us.get<long long>() / 1e6);
+            } else if (j.contains("drag")) {
+                uint64_t f = j.at("f").get<uint64_t>();
+                for (const json& d : j.at("drag")) r.drags[f++] = {d.at(0).get<float>(), d.at(1).get<float>()};
             } else if (j.contains("end")) {
                 r.end = j["end"];
             } else {
@@ -135,12 +139,19 @@ int RunReplay::run(const ReplayOptions& opt, std::ostream& out, std::ostream& er
     runner.setReplaying(true);
 
     bool stopped = false;
+    std::optional<Touch> lastTouch;  // the one finger fed for the last frame
     auto frameTo = [&](uint64_t target) {
         while (!stopped && rt.time().frameCount < target) {
             if (opt.untilFrame && static_cast<long long>(rt.time().frameCount) >= *opt.untilFrame) {
                 stopped = true;
                 break;
             }
+            Input::Fed fed = rt.input().fed();
+            if (auto d = rec.drags.find(rt.time().frameCount + 1); d != rec.drags.end() && lastTouch) {
+                fed.touches = {replay::dragTouch(*lastTouch, d->second)};
+                rt.input().restore(fed);
+            }
+            lastTouch = fed.touches.size() == 1 ? std::optional<Touch>(fed.touches[0]) : std::nullopt;
             auto it = rec.durations.find(rt.time().frameCount + 1);
             host.frame(it == rec.durations.end() ? fixed : it->second);
         }
