@@ -10,6 +10,7 @@
 #include "mission/SoundContainer.h"
 #include "mission/level_manager.h"
 #include "state/CLProgress.h"
+#include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
 namespace scope {
@@ -55,7 +56,7 @@ std::string withoutWhiteSpace(const std::string& s) {
 void LevelManager::targetKilled(std::string targetName) {
     const std::string name = withoutWhiteSpace(targetName);
     StoredSettings& store = runtime().settings();
-    store.SetInt(keys::TotalScore, store.GetInt(keys::TotalScore) + 100);
+    stored::addCoins(store, 100);
     // A restricted mission fails when the kill counted for no objective with kills left. The
     // test runs once per kill: tested per objective, a kill that counts for one objective
     // would still fail the mission against every other one.
@@ -141,7 +142,7 @@ void LevelManager::OnSuccess() {
 
 void LevelManager::successPopup() {
     StoredSettings& store = runtime().settings();
-    store.SetInt(keys::TotalScore, store.GetInt(keys::TotalScore) + 400);
+    stored::addCoins(store, 400);
     showMRec();
     setActive(successPopUp, true);
 }
