@@ -34,6 +34,7 @@ void LevelManager::Start() {
     storylevel = stored::storyLevel(store);
     log("Story Level" + std::to_string(storylevel));
     questId = stored::quest(store);
+    coinsAtStart_ = stored::coins(store);
     if (store.HasKey(keys::Music))
         if (GameObject* m = music.get())
             if (auto* source = m->GetComponent<AudioSource>()) source->setEnabled(false);

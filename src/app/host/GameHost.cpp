@@ -37,7 +37,8 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     } else {
         store = std::make_unique<SqliteSettings>(options_.profileDir / "settings.db", std::move(sink));
     }
-    rt_ = std::make_unique<Runtime>(Runtime::Config{options_.dataDir, options_.seed}, std::move(store));
+    rt_ = std::make_unique<Runtime>(Runtime::Config{options_.dataDir, options_.seed, options_.profileDir / "cache"},
+                                    std::move(store));
     rt_->log().setEcho(options_.echoLog);
     auto logFile = options_.logFile.empty() ? options_.profileDir / "debug.log" : options_.logFile;
     if (!rt_->log().openFile(logFile)) rt_->log().Log("Cannot open the log file " + logFile.string());

@@ -13,7 +13,7 @@ namespace scope {
 
 struct HostOptions {
     std::filesystem::path dataDir;     // holds build.json and scenes/
-    std::filesystem::path profileDir;  // stored settings, logs, analytics
+    std::filesystem::path profileDir;  // stored settings, logs, analytics, cache/
     std::filesystem::path logFile;     // default: <profile>/debug.log
     uint64_t seed = 1;
     bool memoryStore = false;  // keep stored settings in memory only (tools)
