@@ -15,10 +15,11 @@ Routine InitWithDefault::startServices() {
     GamingServices& gaming = services(runtime()).gaming();
     // The start-up takes a fresh, empty options set; the local services need no options.
     std::shared_ptr<AsyncResult> started = gaming.initialize();
-    co_await waitUntil([started] { return started->done(); });
+    // The results stay owned by this routine's locals; the conditions only look at them.
+    co_await waitUntil([&] { return started->done(); });
     if (!settle(*started)) co_return;
     std::shared_ptr<ConsentCheckResult> consents = gaming.checkForRequiredConsents();
-    co_await waitUntil([consents] { return consents->done(); });
+    co_await waitUntil([&] { return consents->done(); });
     settle(*consents);
 }
 

@@ -98,21 +98,21 @@ void Scheduler::finish(uint32_t id) {
     }
 }
 
-void Scheduler::suspendOn(Routine::Handle h, const WaitAwaiter& w) {
+void Scheduler::suspendOn(Routine::Handle h, WaitAwaiter& w) {
     uint32_t id = h.promise().id;
     uint32_t gen = slots_[id].generation;
-    switch (w.kind) {
+    switch (w.kind()) {
         case WaitKind::GameTime:
-            gameTimers_.push({gameTime + w.seconds, seq_++, id, gen});
+            gameTimers_.push({gameTime + w.seconds(), seq_++, id, gen});
             break;
         case WaitKind::RealTime:
-            realTimers_.push({realTime + w.seconds, seq_++, id, gen});
+            realTimers_.push({realTime + w.seconds(), seq_++, id, gen});
             break;
         case WaitKind::NextFrame:
             nextFrame_.push_back({id, gen, frame});
             break;
         case WaitKind::Until:
-            pollers_.push_back({id, gen, w.until});
+            pollers_.push_back({id, gen, std::move(w.condition())});
             break;
     }
 }

@@ -31,7 +31,7 @@ public:
     uint64_t frame = 0;
 
     size_t liveCount() const { return live_; }
-    void suspendOn(Routine::Handle h, const WaitAwaiter& w);  // called by WaitAwaiter
+    void suspendOn(Routine::Handle h, WaitAwaiter& w);  // called by WaitAwaiter
 
 private:
     struct Slot {

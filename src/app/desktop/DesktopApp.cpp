@@ -88,6 +88,7 @@ DesktopApp::~DesktopApp() {
 }
 
 GameHost& DesktopApp::host() { return *impl_->host; }
+SceneRenderer& DesktopApp::sceneRenderer() { return *impl_->scene; }
 const UiLayout& DesktopApp::layout() const { return impl_->layout; }
 void DesktopApp::frameSize(int& w, int& h) const { impl_->size(w, h); }
 
@@ -126,6 +127,7 @@ bool DesktopApp::start(std::string& error) {
 
     d.scene = std::make_unique<SceneRenderer>();
     if (!d.scene->init(error)) return false;
+    if (d.offscreen) d.scene->resolution().fix(1);  // pictures at the size asked for
     d.painter = std::make_unique<UiPainter>();
     if (!d.painter->init(&d.font, error)) return false;
     if (d.offscreen) {

@@ -19,6 +19,7 @@
 
 namespace scope {
 
+class SceneRenderer;
 class UiLayout;
 
 class DesktopApp {
@@ -36,6 +37,8 @@ public:
     bool start(std::string& error);
     bool boot(std::string& error);
     GameHost& host();
+    // The 3D renderer (after start()).
+    SceneRenderer& sceneRenderer();
     void pumpEvents();
     void step(float seconds);
     void render();

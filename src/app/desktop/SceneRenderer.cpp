@@ -4,14 +4,19 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "app/desktop/Frustum.h"
 #include "app/desktop/GlProgram.h"
 #include "app/desktop/OcclusionBuffer.h"
 #include "app/desktop/PrimitiveMesh.h"
+#include "app/desktop/ResolutionScale.h"
+#include "app/desktop/SceneTarget.h"
+#include "app/desktop/ShadowFit.h"
 #include "platform/media/Camera.h"
 #include "platform/media/Light.h"
 #include "platform/media/MeshRenderer.h"
@@ -21,11 +26,15 @@ namespace scope {
 
 namespace {
 
-// Lighting and fog are worked out per corner and the fragment stage only writes the
-// interpolated colour: the software rasteriser spends most of a frame running the fragment
-// stage, and one interpolated vec4 costs a fraction of a normal plus a distance. The
-// primitives' faces are flat (boxes, planes) or finely divided (spheres, capsules), so
-// per-corner diffuse light reads the same; fog over a few metres of a face is near linear.
+// Light is split at the corners into the sky's share and the sun's (before shadowing),
+// and fog is worked out there too: the software rasteriser spends most of a frame in the
+// fragment stage, so per pixel it only looks up the shadow map and, on patterned surfaces,
+// works out the pattern. Faces of the primitives are flat or finely divided, so per-corner
+// light reads the same; fog over a few metres of a face is near linear.
+// Both stages are compiled twice: plain, and with PATTERNS defined for the patterned
+// surfaces. The software rasteriser runs every branch of a fragment stage, taken or not,
+// and every value handed to it costs work per pixel, so the plain surfaces that fill most of
+// the screen get a program that carries only their colour, fogged, in two parts.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -34,15 +43,27 @@ layout(location = 3) in vec4 iM1;
 layout(location = 4) in vec4 iM2;
 layout(location = 5) in vec4 iM3;
 layout(location = 6) in vec4 iColor;
-layout(location = 7) in float iEmission;
+layout(location = 7) in vec4 iSurface;  // emission, pattern, seed, unused
 uniform mat4 uViewProj;
+uniform mat4 uShadowProj;
 uniform vec3 uCamPos;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-out vec4 vColor;
+out vec3 vShadow;  // place in the shadow map, 0..1 on each axis
+#ifdef PATTERNS
+out vec3 vSky;     // light from the sky reaching the surface
+out vec3 vSun;     // sunlight, before the shadow
+out vec3 vWall;    // metres: upright faces along the face from its middle and up from its foot;
+                   // flat faces world x and z. Then how much of the colour the fog leaves.
+flat out vec4 vAlbedo;
+flat out vec4 vSurface;  // emission, pattern, seed, 1 on upright faces
+#else
+out vec4 vBase;    // what the sky, the glow and the fog give, and the alpha
+out vec3 vSunLit;  // what the sun adds where it is not shadowed, fogged
+#endif
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 wp = m * vec4(aPos, 1.0);
@@ -51,26 +72,150 @@ void main() {
     vec3 c0 = iM0.xyz, c1 = iM1.xyz, c2 = iM2.xyz;
     vec3 n = normalize(c0 * (aNormal.x / max(dot(c0, c0), 1e-12)) + c1 * (aNormal.y / max(dot(c1, c1), 1e-12)) +
                        c2 * (aNormal.z / max(dot(c2, c2), 1e-12)));
-    float diffuse = max(dot(n, -uLightDir), 0.0);
     // Sky light from above, a little bounce from below.
-    float hemi = 0.8 + 0.2 * n.y;
-    vec3 lit = iColor.rgb * (uAmbient * hemi + uLightColor * diffuse) + iColor.rgb * iEmission;
-    float f = clamp(exp(-uFogDensity * length(wp.xyz - uCamPos)), 0.0, 1.0);
-    vColor = vec4(mix(uFogColor, lit, f), iColor.a);
+    vec3 sky = uAmbient * (0.8 + 0.2 * n.y);
+    vec3 sun = uLightColor * max(dot(n, -uLightDir), 0.0);
+    vShadow = (uShadowProj * wp).xyz * 0.5 + 0.5;
+    bool upright = abs(n.y) < 0.5;
+    float foot = iM3.y - 0.5 * length(c1);
+    float fog = clamp(exp(-uFogDensity * length(wp.xyz - uCamPos)), 0.0, 1.0);
+#ifdef PATTERNS
+    vSky = sky;
+    vSun = sun;
+    vec2 along = vec2(n.z, -n.x) / max(length(n.xz), 1e-4);
+    vWall.xy = upright ? vec2(dot(wp.xz - iM3.xz, along), wp.y - foot) : wp.xz;
+    vWall.z = fog;
+    vAlbedo = iColor;
+    vSurface = vec4(iSurface.xyz, upright ? 1.0 : 0.0);
+#else
+    // Ambient occlusion, cheaply: upright faces darker towards their foot.
+    float ao = upright ? 0.62 + 0.38 * clamp((wp.y - foot) * 0.45, 0.0, 1.0) : 1.0;
+    vec3 albedo = iColor.rgb;
+    vBase = vec4(mix(uFogColor, albedo * (sky * ao + iSurface.x), fog), iColor.a);
+    vSunLit = albedo * sun * fog;
+#endif
     gl_Position = uViewProj * wp;
 }
 )";
 
 const char* kMeshFs = R"(#version 330 core
-in vec4 vColor;
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vShadow;
+#ifdef PATTERNS
+in vec3 vSky;
+in vec3 vSun;
+in vec3 vWall;
+flat in vec4 vAlbedo;
+flat in vec4 vSurface;
+#else
+in vec4 vBase;
+in vec3 vSunLit;
+#endif
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uFogColor;
+uniform vec3 uSkyColor;
+uniform float uNight;  // 0 by day .. 1 at night
 out vec4 outColor;
-void main() { outColor = vColor; }
+
+#ifdef PATTERNS
+float hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
+
+// 1 inside [lo, hi] of a cell, 0 outside, edges softened over `w` (a pixel, in cells).
+float inside(vec2 f, vec2 lo, vec2 hi, vec2 w) {
+    vec2 a = smoothstep(lo - w, lo + w, f) * (1.0 - smoothstep(hi - w, hi + w, f));
+    return a.x * a.y;
+}
+
+#endif
+
+void main() {
+    float sun = texture(uShadowMap, vShadow);
+#ifndef PATTERNS
+    outColor = vec4(vBase.rgb + vSunLit * sun, vBase.a);
+#else
+    vec3 albedo = vAlbedo.rgb;
+    vec3 glow = albedo * vSurface.x;
+    float pattern = vSurface.y;
+    bool upright = vSurface.w > 0.5;
+    // Ambient occlusion, cheaply: the foot of every wall is darker where it meets the ground.
+    float ao = upright ? 0.62 + 0.38 * clamp(vWall.y * 0.45, 0.0, 1.0) : 1.0;
+    if (pattern > 0.5 && pattern < 2.5) {
+        if (upright) {
+            // Walls: bays of windows on floors, the lowest floor a shop front.
+            bool office = pattern > 1.5;
+            vec2 bay = office ? vec2(1.8, 3.6) : vec2(2.6, 3.1);
+            vec2 cell = vec2(vWall.x / bay.x + 0.5, vWall.y / bay.y);
+            vec2 id = floor(cell), f = cell - id;
+            vec2 w = fwidth(cell);
+            float r = hash(id + vSurface.zz);
+            bool shop = id.y < 0.5;
+            vec2 lo = shop ? vec2(0.06, 0.06) : office ? vec2(0.05, 0.2) : vec2(0.25, 0.3);
+            vec2 hi = shop ? vec2(0.94, 0.7) : office ? vec2(0.95, 0.93) : vec2(0.75, 0.82);
+            float win = inside(f, lo, hi, w);
+            // Where a cell is under a few pixels the grid would shimmer: fade to its average.
+            vec2 span = hi - lo;
+            float detail = clamp(2.2 - 4.0 * max(w.x, w.y), 0.0, 1.0);
+            win = mix(span.x * span.y, win, detail);
+            // A ledge at each floor, an awning over the shop in a colour of the building.
+            float ledge = (1.0 - smoothstep(0.0, 0.06 + w.y, f.y)) * detail;
+            vec3 wall = albedo * (1.0 - 0.3 * ledge);
+            if (shop) {
+                float awning = inside(f, vec2(0.02, 0.76), vec2(0.98, 0.92), w) * detail;
+                vec3 canvas = vec3(0.35 + 0.5 * hash(vSurface.zz), 0.25 + 0.4 * hash(vSurface.zz + 3.1), 0.2 + 0.3 * r);
+                wall = mix(wall, canvas, awning);
+            }
+            vec3 glass = mix(vec3(0.1, 0.13, 0.17), uSkyColor * 0.55, 0.25 + 0.5 * r);
+            if (shop) glass = mix(vec3(0.28, 0.26, 0.22), vec3(0.55, 0.5, 0.4), r);
+            // Panes lit from within: a few by day (reading as pale), most at night.
+            float lit = step(1.0 - (0.12 + 0.55 * uNight), hash(id.yx + vSurface.zz * 1.7));
+            vec3 lamp = vec3(1.0, 0.82, 0.55) * (0.15 + 0.95 * uNight) * lit;
+            if (shop) lamp = vec3(1.0, 0.9, 0.7) * (0.1 + 1.2 * uNight);
+            albedo = mix(wall, glass, win);
+            glow += lamp * win;
+        } else {
+            albedo *= 0.62;  // the roof: tar and gravel
+        }
+    } else if (pattern > 2.5 && pattern < 3.5) {
+        // Glass: the sky's colour on it, darker looking down.
+        albedo = mix(albedo, uSkyColor * 0.7, upright ? 0.5 : 0.3);
+        glow += uSkyColor * 0.06;
+    } else if (pattern > 3.5 && pattern < 4.5) {
+        // Paving: slabs of 1.5 m with dark joints.
+        vec2 g = vWall.xy / 1.5;
+        vec2 w = fwidth(g);
+        vec2 f = abs(fract(g) - 0.5);
+        float joint = smoothstep(0.46 - max(w.x, w.y), 0.5, max(f.x, f.y)) * clamp(2.0 - 4.0 * max(w.x, w.y), 0.0, 1.0);
+        albedo *= 1.0 - 0.25 * joint;
+    }
+    vec3 c = albedo * (vSky * ao + vSun * sun) + glow;
+    outColor = vec4(mix(uFogColor, c, vWall.z), vAlbedo.a);
+#endif
+}
 )";
 
-// The sky's colour is worked out at the corners of a grid of blocks across the screen and
+// Only depth, from the sun.
+const char* kShadowVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+uniform mat4 uShadowProj;
+void main() { gl_Position = uShadowProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
+)";
+
+const char* kShadowFs = R"(#version 330 core
+precision highp float;
+out vec4 outColor;
+void main() { outColor = vec4(1.0); }
+)";
+
+// The sky's gradient is worked out at the corners of a grid of blocks across the screen and
 // interpolated: the software rasteriser pays for every operation of a fragment stage on
 // every pixel, and the gradient is smooth enough that blocks of 64 x 16 pixels stay within
 // two or three steps of 8-bit colour of the exact curve (the most at the horizon's bend).
+// Per pixel only the sun's disc and the clouds.
 const char* kSkyVs = R"(#version 330 core
 layout(location = 0) in vec2 aNdc;
 uniform vec3 uForward;
@@ -81,17 +226,117 @@ uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 out vec3 vColor;
+out vec3 vRay;  // linear across the screen, so interpolating it is exact
 void main() {
-    vec3 d = normalize(uForward + uRight * (aNdc.x * uTan.x) + uUp * (aNdc.y * uTan.y));
+    vRay = uForward + uRight * (aNdc.x * uTan.x) + uUp * (aNdc.y * uTan.y);
+    vec3 d = normalize(vRay);
     vColor = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.6)) : mix(uHorizon, uGround, min(1.0, -d.y * 6.0));
     gl_Position = vec4(aNdc, 1.0, 1.0);  // on the far plane: only where nothing was drawn
 }
 )";
 
 const char* kSkyFs = R"(#version 330 core
+precision highp float;
 in vec3 vColor;
+in vec3 vRay;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uCloudColor;
+uniform float uCloudShift;  // metres the clouds have drifted
 out vec4 outColor;
-void main() { outColor = vec4(vColor, 1.0); }
+void main() {
+    vec3 d = normalize(vRay);
+    vec3 c = vColor;
+    if (d.y > 0.0) {
+        // Clouds on a layer overhead: soft bands of two waves, thinning to the horizon.
+        vec2 p = d.xz / (d.y + 0.12) * 1.6 + vec2(uCloudShift, 0.0);
+        float n = sin(p.x * 1.1 + sin(p.y * 0.7) * 1.8) * sin(p.y * 1.3 + sin(p.x * 0.6 + 1.3) * 1.6);
+        n += 0.45 * sin(p.x * 2.9 - p.y * 2.3 + 0.7);
+        float cloud = smoothstep(0.35, 1.1, n) * smoothstep(0.0, 0.12, d.y);
+        c = mix(c, uCloudColor, cloud * 0.85);
+    }
+    float s = max(dot(d, uToSun), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s64 = s16 * s16 * s16 * s16;
+    c += uSunColor * (smoothstep(0.9993, 0.9996, s) * 1.5 + s64 * 0.25 + s8 * 0.06);
+    outColor = vec4(c, 1.0);
+}
+)";
+
+// The 3D view onto the screen, read texel by texel (the software rasteriser's filtered
+// lookups cost several times as much). At full size a pixel is blended with its neighbours
+// where they differ sharply, which smooths the stair steps of edges and thin lines; scaled
+// up, four texels are blended by hand and the result sharpened against their average. One
+// triangle covers the screen; gl_VertexID places its corners.
+const char* kCompositeVs = R"(#version 330 core
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kCompositeFs = R"(#version 330 core
+precision highp float;
+uniform sampler2D uScene;
+uniform vec2 uScale;     // the scene's size over the window's, 2/3 .. 1
+uniform float uSharpen;  // how much a scaled-up picture is sharpened
+out vec4 outColor;
+vec3 at(ivec2 q, ivec2 last) { return texelFetch(uScene, clamp(q, ivec2(0), last), 0).rgb; }
+void main() {
+    ivec2 last = textureSize(uScene, 0) - 1;
+    const vec3 luma = vec3(0.3, 0.59, 0.11);
+    if (uScale.x > 0.999) {
+        // Three texels, the pixel and its neighbours right and above: where they differ the
+        // pixel takes some of their colour, a third of a pixel's blur along hard edges.
+        ivec2 q = ivec2(gl_FragCoord.xy);
+        vec3 c = at(q, last), e = at(q + ivec2(1, 0), last), n = at(q + ivec2(0, 1), last);
+        float step = abs(dot(c - e, luma)) + abs(dot(c - n, luma));
+        outColor = vec4(mix(c, (c + e + n) * (1.0 / 3.0), smoothstep(0.04, 0.2, step) * 0.75), 1.0);
+    } else {
+        vec2 p = gl_FragCoord.xy * uScale - 0.5;
+        ivec2 i = ivec2(floor(p));
+        vec2 f = p - floor(p);
+        vec3 a = at(i, last), b = at(i + ivec2(1, 0), last), c = at(i + ivec2(0, 1), last), d = at(i + ivec2(1, 1), last);
+        vec3 v = mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
+        vec3 avg = (a + b + c + d) * 0.25;
+        outColor = vec4(clamp(v + (v - avg) * uSharpen, 0.0, 1.0), 1.0);
+    }
+}
+)";
+
+// Markers over the world: a small arrow facing the screen, the same size in pixels at any
+// distance, pointing down at the object's place; drawn over the view so it always reads.
+const char* kMarkerVs = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosSize;  // world position, size in pixels
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec2 uPixel;  // clip units a pixel, across and up
+out vec2 vCorner;
+flat out vec4 vColor;
+void main() {
+    vec4 c = uViewProj * vec4(iPosSize.xyz, 1.0);
+    // The arrow's tip sits on the place, the arrow above it.
+    c.xy += (aCorner + vec2(0.0, 0.5)) * iPosSize.w * uPixel * c.w;
+    vCorner = aCorner * 2.0;
+    vColor = iColor;
+    gl_Position = c;
+}
+)";
+
+const char* kMarkerFs = R"(#version 330 core
+precision highp float;
+in vec2 vCorner;
+flat in vec4 vColor;
+out vec4 outColor;
+void main() {
+    // A triangle with its tip at the bottom, inside where d < 0, with a light rim.
+    vec2 p = vCorner;
+    float d = max(p.y - 0.7, abs(p.x) - (p.y + 0.95) * 0.55);
+    float aa = fwidth(d);
+    float body = 1.0 - smoothstep(-aa, aa, d);
+    float rim = smoothstep(-0.2 - aa, -0.2 + aa, d);
+    outColor = vec4(mix(vColor.rgb, vec3(1.0), rim * 0.9), vColor.a * body);
+}
 )";
 
 const char* kParticleVs = R"(#version 330 core
@@ -126,8 +371,42 @@ struct Instance {
     float model[16];
     float color[4];
     float emission;
-    float pad[3];
+    float pattern;  // Pattern, as a float for the vertex stage
+    float seed;     // 0..100, picks window lights and awning colours
+    float pad;
 };
+
+// The surface patterns the mesh shader draws, by MeshRenderer::material.
+enum class Pattern : uint8_t { Plain, Residential, Office, Glass, Paving, Marker };
+
+bool patternOf(const std::string& name, Pattern& out) {
+    static constexpr std::pair<std::string_view, Pattern> names[] = {
+        {"", Pattern::Plain},        {"residential", Pattern::Residential}, {"office", Pattern::Office},
+        {"glass", Pattern::Glass},   {"paving", Pattern::Paving},           {"marker", Pattern::Marker}};
+    for (auto& [n, p] : names)
+        if (n == name) {
+            out = p;
+            return true;
+        }
+    return false;
+}
+
+// `source` with `#define name 1` after its version line.
+std::string withDefine(std::string_view source, std::string_view name) {
+    size_t line = source.find('\n') + 1;
+    std::string s(source.substr(0, line));
+    s.append("#define ").append(name).append(" 1\n").append(source.substr(line));
+    return s;
+}
+
+// A steady number for an object from where it stands, so a building keeps its lit windows
+// from frame to frame and run to run.
+float seedOf(Vec3 p) {
+    auto h = static_cast<uint32_t>(std::lround(p.x * 7.0f)) * 73856093u ^
+             static_cast<uint32_t>(std::lround(p.y * 3.0f)) * 19349663u ^
+             static_cast<uint32_t>(std::lround(p.z * 7.0f)) * 83492791u;
+    return static_cast<float>(h % 10000u) / 100.0f;
+}
 static_assert(sizeof(Instance) == 24 * sizeof(float));
 
 struct ParticleInstance {
@@ -139,7 +418,8 @@ struct MeshKind {
     GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
     GLsizei indexCount = 0;
     size_t capacity = 0;  // instances the buffer holds
-    std::vector<Instance> opaque, mirrored, transparent;  // mirrored: opaque with a negative scale
+    // By program: [0] plain, [1] patterned. Mirrored: opaque with a negative scale.
+    std::array<std::vector<Instance>, 2> opaque, mirrored, transparent;
     Vec3 halfExtent;      // of the mesh around its origin, metres: what the view tests check
     // Planes and quads are drawn from one side only; their first triangle says which.
     bool oneSided = false;
@@ -154,6 +434,12 @@ struct Candidate {
     float key;  // squared distance from the camera, m^2
     PrimitiveKind kind;
     Pass pass;
+    bool inView;  // may show in the camera's view
+};
+
+struct MarkerInstance {
+    float posSize[4];  // world position, size in pixels
+    float color[4];
 };
 
 Mat4 modelOf(const Instance& in) {
@@ -206,6 +492,7 @@ void main() {
 }
 )";
 const char* kScopeFs = R"(#version 330 core
+precision highp float;
 uniform vec2 uSize;     // pixels
 uniform float uRadius;  // pixels
 out vec4 color;
@@ -217,10 +504,18 @@ void main() {
 }
 )";
 
+// The sun's shadow map, texels on a side. Fitted to the view (see ShadowFit), 1024 texels
+// give about 25 cm a texel from a rooftop and a few centimetres through the scope.
+constexpr int kShadowTexels = 1024;
+
+// Markers' size on screen, pixels at the 720-pixel height they were drawn for; they grow
+// with the screen so they read the same on a phone.
+constexpr float kMarkerPixels = 26;
+
 }  // namespace
 
 struct SceneRenderer::Impl {
-    GlProgram mesh, sky, particle, scope;
+    GlProgram mesh[2], shadow, sky, particle, scope, composite, marker;
     std::array<MeshKind, kPrimitiveKindCount> kinds;
     GLuint skyVao = 0, skyBuffer = 0;
     size_t skyCapacity = 0;
@@ -229,10 +524,20 @@ struct SceneRenderer::Impl {
     GLuint particleVao = 0, particleCorners = 0, particleInstances = 0;
     size_t particleCapacity = 0;
     std::vector<ParticleInstance> particles;
-    std::set<std::string> reportedMeshes;
+    GLuint markerVao = 0, markerInstances = 0;
+    size_t markerCapacity = 0;
+    std::vector<MarkerInstance> markers;
+    GLuint shadowFbo = 0, shadowTexture = 0;
+    ShadowFit shadowFit;
+    std::set<std::string> reportedMeshes, reportedMaterials;
     std::vector<Candidate> candidates;
+    std::array<std::vector<Instance>, kPrimitiveKindCount> casters, mirroredCasters;
     size_t next = 0;  // the first candidate nextOpaque() has not looked at
     OcclusionBuffer occlusion;
+    SceneTarget target;
+    ResolutionScale resolution;
+    bool timePasses = false;
+    std::chrono::steady_clock::time_point lastFrame{};
     Stats stats;
 
     ~Impl() {
@@ -241,10 +546,12 @@ struct SceneRenderer::Impl {
             GLuint b[3] = {k.vbo, k.ibo, k.instances};
             glDeleteBuffers(3, b);
         }
-        glDeleteVertexArrays(1, &skyVao);
-        glDeleteVertexArrays(1, &particleVao);
-        GLuint b[3] = {particleCorners, particleInstances, skyBuffer};
-        glDeleteBuffers(3, b);
+        GLuint vaos[3] = {skyVao, particleVao, markerVao};
+        glDeleteVertexArrays(3, vaos);
+        GLuint b[4] = {particleCorners, particleInstances, skyBuffer, markerInstances};
+        glDeleteBuffers(4, b);
+        glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteTextures(1, &shadowTexture);
     }
 
     void buildKind(MeshKind& k, PrimitiveKind kind, const PrimitiveMesh& m) {
@@ -282,7 +589,7 @@ struct SceneRenderer::Impl {
         glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offsetof(Instance, color)));
         glVertexAttribDivisor(6, 1);
         glEnableVertexAttribArray(7);
-        glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<void*>(offsetof(Instance, emission)));
         glVertexAttribDivisor(7, 1);
         glBindVertexArray(0);
@@ -298,40 +605,93 @@ struct SceneRenderer::Impl {
         glBindVertexArray(0);
     }
 
-    void buildParticles() {
-        glGenVertexArrays(1, &particleVao);
-        glGenBuffers(1, &particleCorners);
-        glGenBuffers(1, &particleInstances);
-        glBindVertexArray(particleVao);
-        const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    // Particles and markers: a corner quad drawn once for each instance.
+    void buildBillboards(GLuint& vao, GLuint& instances) {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &instances);
+        glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, particleCorners);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-        glBindBuffer(GL_ARRAY_BUFFER, particleInstances);
+        glBindBuffer(GL_ARRAY_BUFFER, instances);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
         glVertexAttribDivisor(1, 1);
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
-                              reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
         glVertexAttribDivisor(2, 1);
         glBindVertexArray(0);
     }
 
-    // The meshes in the view, nearest first, and the occlusion grid made ready for them.
+    void buildParticles() {
+        glGenBuffers(1, &particleCorners);
+        const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+        glBindBuffer(GL_ARRAY_BUFFER, particleCorners);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+        buildBillboards(particleVao, particleInstances);
+        buildBillboards(markerVao, markerInstances);
+    }
+
+    bool buildShadowMap(std::string& error) {
+        glGenTextures(1, &shadowTexture);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowTexels, kShadowTexels, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        // Compared in the lookup, with the four nearest texels blended: soft-edged shadows.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            error = "the shadow map's frame is incomplete (status " + std::to_string(status) + ")";
+            return false;
+        }
+        return true;
+    }
+
+    // The meshes in the view, nearest first, and the occlusion grid made ready for them;
+    // the shadow casters in the sun's square; the markers.
     void collect(Runtime& rt, const CameraView& view, int width, int height) {
         candidates.clear();
+        markers.clear();
+        for (auto& list : casters) list.clear();
+        for (auto& list : mirroredCasters) list.clear();
         Frustum frustum = Frustum::fromViewProjection(view.viewProjection);
+        Frustum sunView = Frustum::fromViewProjection(shadowFit.viewProjection);
+        float markerPixels = kMarkerPixels * std::max(1.0f, static_cast<float>(height) / 720.0f);
         for (MeshRenderer* r : rt.FindObjectsOfType<MeshRenderer>()) {
             if (!r->isActiveAndEnabled() || r->color.a <= 0) continue;
             PrimitiveKind kind = PrimitiveKind::Box;
             if (!PrimitiveMesh::kindOf(r->mesh.name, kind) && reportedMeshes.insert(r->mesh.name).second)
                 rt.log().Log("renderer: no built-in mesh \"" + r->mesh.name + "\"; drawing a box for it");
+            Pattern pattern = Pattern::Plain;
+            if (!patternOf(r->material, pattern) && reportedMaterials.insert(r->material).second)
+                rt.log().Log("renderer: no material \"" + r->material + "\"; drawing it plain");
             const Transform& t = r->transform();
+            if (pattern == Pattern::Marker) {
+                Vec3 p = t.position();
+                markers.push_back({{p.x, p.y, p.z, markerPixels}, {r->color.r, r->color.g, r->color.b, std::min(r->color.a, 1.0f)}});
+                continue;
+            }
             Vec3 sc = t.lossyScale();
             Mat4 m = Mat4::trs(t.position(), t.rotation(), sc);
-            if (!frustum.mayShow(m, kinds[static_cast<int>(kind)].halfExtent)) {
+            const MeshKind& k = kinds[static_cast<int>(kind)];
+            bool inView = frustum.mayShow(m, k.halfExtent);
+            bool opaque = r->color.a >= 1;
+            bool mirrored = sc.x * sc.y * sc.z < 0;
+            bool casts = r->castShadows && opaque && sunView.mayShow(m, k.halfExtent);
+            if (!inView && !casts) {
                 ++stats.culled;
                 continue;
             }
@@ -342,9 +702,17 @@ struct SceneRenderer::Impl {
             c.in.color[2] = r->color.b;
             c.in.color[3] = std::min(r->color.a, 1.0f);
             c.in.emission = std::clamp(r->emission, 0.0f, 4.0f);
+            c.in.pattern = static_cast<float>(pattern);
+            c.in.seed = seedOf(t.position());
+            if (casts) (mirrored ? mirroredCasters : casters)[static_cast<size_t>(kind)].push_back(c.in);
+            if (!inView) {
+                ++stats.culled;
+                continue;
+            }
             c.key = (t.position() - view.position).sqrLength();
             c.kind = kind;
-            c.pass = c.in.color[3] < 1 ? Pass::Transparent : sc.x * sc.y * sc.z < 0 ? Pass::Mirrored : Pass::Opaque;
+            c.pass = !opaque ? Pass::Transparent : mirrored ? Pass::Mirrored : Pass::Opaque;
+            c.inView = true;
             candidates.push_back(c);
         }
         // Near to far, so the depth test rejects hidden pixels before they are shaded and the
@@ -357,10 +725,11 @@ struct SceneRenderer::Impl {
     // Fills the kinds' opaque and mirrored lists with the next opaque candidates that may
     // show, up to `limit` of them; false once none are left.
     bool nextOpaque(Vec3 eye, size_t limit) {
-        for (MeshKind& k : kinds) {
-            k.opaque.clear();
-            k.mirrored.clear();
-        }
+        for (MeshKind& k : kinds)
+            for (int v = 0; v < 2; ++v) {
+                k.opaque[v].clear();
+                k.mirrored[v].clear();
+            }
         size_t taken = 0;
         for (; next < candidates.size() && taken < limit; ++next) {
             const Candidate& c = candidates[next];
@@ -375,7 +744,7 @@ struct SceneRenderer::Impl {
                 ++stats.culled;
                 continue;
             }
-            (c.pass == Pass::Mirrored ? k.mirrored : k.opaque).push_back(c.in);
+            (c.pass == Pass::Mirrored ? k.mirrored : k.opaque)[c.in.pattern > 0 ? 1 : 0].push_back(c.in);
             ++taken;
         }
         return taken > 0;
@@ -384,11 +753,11 @@ struct SceneRenderer::Impl {
     // The see-through ones far to near, so they blend over each other in order; after all
     // the opaque ones, whose outlines may hide them.
     void gatherTransparent() {
-        for (MeshKind& k : kinds) k.transparent.clear();
+        for (MeshKind& k : kinds) k.transparent[0].clear(), k.transparent[1].clear();
         for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
             if (it->pass != Pass::Transparent) continue;
             MeshKind& k = kinds[static_cast<int>(it->kind)];
-            if (occlusion.admit(modelOf(it->in), k.halfExtent, false)) k.transparent.push_back(it->in);
+            if (occlusion.admit(modelOf(it->in), k.halfExtent, false)) k.transparent[it->in.pattern > 0 ? 1 : 0].push_back(it->in);
             else ++stats.culled;
         }
     }
@@ -416,36 +785,61 @@ struct SceneRenderer::Impl {
                 skyQuads.insert(skyQuads.end(), {l, b, r, b, r, t, l, b, r, t, l, t});
             }
     }
+
+    // Per-pass timing for the benchmark's split: waits for the driver, so only when asked.
+    double mark(std::chrono::steady_clock::time_point& since) {
+        if (!timePasses) return 0;
+        glFinish();
+        auto now = std::chrono::steady_clock::now();
+        double ms = std::chrono::duration<double, std::milli>(now - since).count();
+        since = now;
+        return ms;
+    }
 };
 
 SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
 SceneRenderer::~SceneRenderer() = default;
 
 const SceneRenderer::Stats& SceneRenderer::stats() const { return impl_->stats; }
+ResolutionScale& SceneRenderer::resolution() { return impl_->resolution; }
+void SceneRenderer::timePasses(bool on) { impl_->timePasses = on; }
 
 bool SceneRenderer::init(std::string& error) {
-    if (!impl_->mesh.build("mesh", kMeshVs, kMeshFs, error)) return false;
-    if (!impl_->sky.build("sky", kSkyVs, kSkyFs, error)) return false;
-    if (!impl_->particle.build("particle", kParticleVs, kParticleFs, error)) return false;
-    if (!impl_->scope.build("scope", kScopeVs, kScopeFs, error)) return false;
+    Impl& d = *impl_;
+    if (!d.mesh[0].build("mesh", kMeshVs, kMeshFs, error)) return false;
+    const std::string vs = withDefine(kMeshVs, "PATTERNS"), fs = withDefine(kMeshFs, "PATTERNS");
+    if (!d.mesh[1].build("patterned mesh", vs.c_str(), fs.c_str(), error)) return false;
+    if (!d.shadow.build("shadow", kShadowVs, kShadowFs, error)) return false;
+    if (!d.sky.build("sky", kSkyVs, kSkyFs, error)) return false;
+    if (!d.particle.build("particle", kParticleVs, kParticleFs, error)) return false;
+    if (!d.scope.build("scope", kScopeVs, kScopeFs, error)) return false;
+    if (!d.composite.build("composite", kCompositeVs, kCompositeFs, error)) return false;
+    if (!d.marker.build("marker", kMarkerVs, kMarkerFs, error)) return false;
     for (int i = 0; i < kPrimitiveKindCount; ++i) {
         auto kind = static_cast<PrimitiveKind>(i);
-        impl_->buildKind(impl_->kinds[static_cast<size_t>(i)], kind, PrimitiveMesh::make(kind));
+        d.buildKind(d.kinds[static_cast<size_t>(i)], kind, PrimitiveMesh::make(kind));
     }
-    impl_->buildSky();
-    impl_->buildParticles();
-    return true;
+    d.buildSky();
+    d.buildParticles();
+    return d.buildShadowMap(error);
 }
 
 void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int height) {
     Impl& d = *impl_;
     d.stats = {};
-    glViewport(0, 0, width, height);
+    auto frameStart = std::chrono::steady_clock::now();
+    if (d.lastFrame.time_since_epoch().count() != 0)
+        d.resolution.frame(std::chrono::duration<float>(frameStart - d.lastFrame).count());
+    d.lastFrame = frameStart;
+    auto since = frameStart;
+    GLint destination = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &destination);
 
-    // The scene's sun, or a neutral noon sun when it has none.
+    // The scene's sun, or a neutral noon sun when it has none; the last active one wins.
     Vec3 lightDir = Vec3{0.3f, -1, 0.45f}.normalized();
     Color lightColor{1, 0.96f, 0.88f, 1}, ambient{0.35f, 0.38f, 0.45f, 1}, fog{0.7f, 0.78f, 0.86f, 1};
-    float intensity = 1, fogDensity = 0.002f;
+    Color zenith = view.background;
+    float intensity = 1, fogDensity = 0.002f, night = 0;
     for (Light* l : rt.FindObjectsOfType<Light>())
         if (l->isActiveAndEnabled()) {
             lightDir = l->transform().forward().normalized();
@@ -454,45 +848,104 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
             ambient = l->ambient;
             fog = l->fogColor;
             fogDensity = std::max(0.0f, l->fogDensity);
-            break;
+            zenith = l->skyColor.a > 0 ? l->skyColor : view.background;
+            night = std::clamp(l->night, 0.0f, 1.0f);
         }
 
-    Color bg = view.background;
-    glClearColor(bg.r, bg.g, bg.b, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The 3D view's own size: the window's, or less when frames ran over their budget.
+    float scale = d.resolution.scale();
+    int w3 = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+    int h3 = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    std::string error;
+    bool offscreen = d.target.ensure(w3, h3, error);
+    if (!offscreen) {
+        if (d.reportedMaterials.insert("\n" + error).second) rt.log().Log("renderer: " + error + "; drawing straight to the screen");
+        w3 = width;
+        h3 = height;
+    }
+    d.stats.scale = offscreen ? static_cast<float>(w3) / static_cast<float>(width) : 1;
+
     float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
     float tanY = std::tan(view.fieldOfView * kDegToRad * 0.5f);
     Vec3 f = view.forward(), r = view.right(), u = view.up();
+    d.shadowFit = ShadowFit::fit(lightDir, view.position, f, tanY, aspect, kShadowTexels);
+    d.collect(rt, view, w3, h3);
 
-    // Meshes: opaque first, then see-through ones blended over them.
-    d.collect(rt, view, width, height);
-    glDisable(GL_BLEND);
+    // The sun's depth: back faces only (a closed box's lit side is never behind its own
+    // depth, so no speckles), the outer ring of texels left at the far plane.
+    glBindFramebuffer(GL_FRAMEBUFFER, d.shadowFbo);
+    glViewport(0, 0, kShadowTexels, kShadowTexels);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 1, kShadowTexels - 2, kShadowTexels - 2);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 2.0f);
+    d.shadow.use();
+    glUniformMatrix4fv(d.shadow.uniform("uShadowProj"), 1, GL_FALSE, d.shadowFit.viewProjection.m);
+    auto drawList = [&](MeshKind& k, const std::vector<Instance>& list) {
+        if (list.empty()) return;
+        // The passes share one buffer: each upload orphans the one before.
+        uploadInstances(k.instances, k.capacity, list.data(), sizeof(Instance), list.size());
+        glBindVertexArray(k.vao);
+        glDrawElementsInstanced(GL_TRIANGLES, k.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(list.size()));
+        ++d.stats.drawCalls;
+    };
+    glFrontFace(GL_CW);
+    for (size_t i = 0; i < d.kinds.size(); ++i) {
+        drawList(d.kinds[i], d.casters[i]);
+        d.stats.shadowCasters += static_cast<int>(d.casters[i].size());
+    }
+    glFrontFace(GL_CCW);
+    for (size_t i = 0; i < d.kinds.size(); ++i) {
+        drawList(d.kinds[i], d.mirroredCasters[i]);
+        d.stats.shadowCasters += static_cast<int>(d.mirroredCasters[i].size());
+    }
+    glFrontFace(GL_CW);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
     glCullFace(GL_BACK);
-    glFrontFace(GL_CW);  // see PrimitiveMesh.h: outward faces are clockwise on screen
-    d.mesh.use();
-    glUniformMatrix4fv(d.mesh.uniform("uViewProj"), 1, GL_FALSE, view.viewProjection.m);
-    glUniform3f(d.mesh.uniform("uCamPos"), view.position.x, view.position.y, view.position.z);
-    glUniform3f(d.mesh.uniform("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(d.mesh.uniform("uLightColor"), lightColor.r * intensity, lightColor.g * intensity,
-                lightColor.b * intensity);
-    glUniform3f(d.mesh.uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
-    glUniform3f(d.mesh.uniform("uFogColor"), fog.r, fog.g, fog.b);
-    glUniform1f(d.mesh.uniform("uFogDensity"), fogDensity);
-    auto drawPass = [&](std::vector<Instance> MeshKind::*which) {
-        for (MeshKind& k : d.kinds) {
-            std::vector<Instance>& list = k.*which;
-            if (list.empty()) continue;
-            // The passes share one buffer: each upload orphans the one before.
-            uploadInstances(k.instances, k.capacity, list.data(), sizeof(Instance), list.size());
-            glBindVertexArray(k.vao);
-            glDrawElementsInstanced(GL_TRIANGLES, k.indexCount, GL_UNSIGNED_INT, nullptr,
-                                    static_cast<GLsizei>(list.size()));
-            ++d.stats.drawCalls;
-            d.stats.instances += static_cast<int>(list.size());
+    glFlush();
+    d.stats.shadowMs = d.mark(since);
+
+    if (offscreen) d.target.bind();
+    else glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(destination));
+    glViewport(0, 0, w3, h3);
+    Color bg = view.background;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // Meshes: opaque first, then see-through ones blended over them.
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, d.shadowTexture);
+    for (GlProgram& program : d.mesh) {
+        program.use();
+        glUniform1i(program.uniform("uShadowMap"), 0);
+        glUniformMatrix4fv(program.uniform("uViewProj"), 1, GL_FALSE, view.viewProjection.m);
+        glUniformMatrix4fv(program.uniform("uShadowProj"), 1, GL_FALSE, d.shadowFit.viewProjection.m);
+        glUniform3f(program.uniform("uCamPos"), view.position.x, view.position.y, view.position.z);
+        glUniform3f(program.uniform("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
+        glUniform3f(program.uniform("uLightColor"), lightColor.r * intensity, lightColor.g * intensity,
+                    lightColor.b * intensity);
+        glUniform3f(program.uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
+        glUniform3f(program.uniform("uFogColor"), fog.r, fog.g, fog.b);
+        glUniform3f(program.uniform("uSkyColor"), zenith.r, zenith.g, zenith.b);
+        glUniform1f(program.uniform("uFogDensity"), fogDensity);
+        glUniform1f(program.uniform("uNight"), night);
+    }
+    using Lists = std::array<std::vector<Instance>, 2>;
+    auto drawPass = [&](Lists MeshKind::*which) {
+        for (int v = 0; v < 2; ++v) {
+            d.mesh[v].use();
+            for (MeshKind& k : d.kinds) {
+                drawList(k, (k.*which)[static_cast<size_t>(v)]);
+                d.stats.instances += static_cast<int>((k.*which)[static_cast<size_t>(v)].size());
+            }
         }
     };
     // In batches, each handed to the rasteriser's threads before the next is sorted out.
@@ -504,10 +957,10 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         glFlush();
     }
 
-    // Sky: zenith in the camera's background colour, horizon in the fog colour.
+    // Sky: zenith in the sky's colour, horizon in the fog colour, the sun's disc and clouds.
     // Drawn after the opaque meshes, on the far plane with the depth test on, so only the
     // pixels no mesh covered pay for it, and only over the cells the meshes left open.
-    d.buildSkyQuads(width, height);
+    d.buildSkyQuads(w3, h3);
     if (!d.skyQuads.empty()) {
         glDisable(GL_CULL_FACE);
         glDepthFunc(GL_LEQUAL);
@@ -517,10 +970,19 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         glUniform3f(d.sky.uniform("uRight"), r.x, r.y, r.z);
         glUniform3f(d.sky.uniform("uUp"), u.x, u.y, u.z);
         glUniform2f(d.sky.uniform("uTan"), tanY * aspect, tanY);
-        glUniform3f(d.sky.uniform("uZenith"), bg.r, bg.g, bg.b);
+        glUniform3f(d.sky.uniform("uZenith"), zenith.r, zenith.g, zenith.b);
         glUniform3f(d.sky.uniform("uHorizon"), fog.r, fog.g, fog.b);
         glUniform3f(d.sky.uniform("uGround"), fog.r * 0.55f + ambient.r * 0.2f, fog.g * 0.55f + ambient.g * 0.2f,
                     fog.b * 0.55f + ambient.b * 0.2f);
+        glUniform3f(d.sky.uniform("uToSun"), -lightDir.x, -lightDir.y, -lightDir.z);
+        glUniform3f(d.sky.uniform("uSunColor"), lightColor.r * intensity, lightColor.g * intensity * 0.95f,
+                    lightColor.b * intensity * 0.85f);
+        // Clouds lit by the sun by day, grey-blue at night.
+        Vec3 cloud = lerp(Vec3{0.93f, 0.94f, 0.96f}, Vec3{0.16f, 0.18f, 0.24f}, night);
+        glUniform3f(d.sky.uniform("uCloudColor"), std::min(1.0f, cloud.x * (0.6f + 0.4f * lightColor.r)),
+                    std::min(1.0f, cloud.y * (0.6f + 0.4f * lightColor.g)), std::min(1.0f, cloud.z * (0.6f + 0.4f * lightColor.b)));
+        // Drifting with game time, so a picture of a given frame is the same on every run.
+        glUniform1f(d.sky.uniform("uCloudShift"), static_cast<float>(std::fmod(rt.time().unscaledTime * 0.01, 40.0)));
         uploadInstances(d.skyBuffer, d.skyCapacity, d.skyQuads.data(), 2 * sizeof(float), d.skyQuads.size() / 2);
         glBindVertexArray(d.skyVao);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(d.skyQuads.size() / 2));
@@ -529,7 +991,6 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         glEnable(GL_CULL_FACE);
     }
 
-    d.mesh.use();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -547,9 +1008,6 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         }
     }
     if (!d.particles.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         d.particle.use();
         glUniformMatrix4fv(d.particle.uniform("uViewProj"), 1, GL_FALSE, view.viewProjection.m);
@@ -563,14 +1021,47 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         d.stats.particles = static_cast<int>(d.particles.size());
     }
     glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+
+    // Onto the screen at its own size; everything from here on is drawn at full resolution.
+    if (offscreen) {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(destination));
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        d.composite.use();
+        glBindTexture(GL_TEXTURE_2D, d.target.texture());
+        glUniform1i(d.composite.uniform("uScene"), 0);
+        glUniform2f(d.composite.uniform("uScale"), static_cast<float>(w3) / static_cast<float>(width),
+                    static_cast<float>(h3) / static_cast<float>(height));
+        glUniform1f(d.composite.uniform("uSharpen"), 0.6f);
+        glBindVertexArray(d.skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++d.stats.drawCalls;
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glViewport(0, 0, width, height);
+
+    // Markers over the view, then the scope's mask over everything but the HUD.
+    if (!d.markers.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        d.marker.use();
+        glUniformMatrix4fv(d.marker.uniform("uViewProj"), 1, GL_FALSE, view.viewProjection.m);
+        glUniform2f(d.marker.uniform("uPixel"), 2.0f / static_cast<float>(width), 2.0f / static_cast<float>(height));
+        uploadInstances(d.markerInstances, d.markerCapacity, d.markers.data(), sizeof(MarkerInstance), d.markers.size());
+        glBindVertexArray(d.markerVao);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(d.markers.size()));
+        ++d.stats.drawCalls;
+        d.stats.markers = static_cast<int>(d.markers.size());
+    }
 
     // Through the scope: everything outside the lens goes dark, under the HUD.
     Camera* cam = Camera::main(rt);
     bool fromMainCamera = cam && (view.position - cam->transform().position()).sqrLength() < 1e-4f;
     if (fromMainCamera && view.fieldOfView <= kScopeFieldOfView) {
-        const GLboolean culling = glIsEnabled(GL_CULL_FACE);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);  // the covering triangle winds the other way to the meshes
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         d.scope.use();
@@ -579,13 +1070,14 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         glBindVertexArray(d.skyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++d.stats.drawCalls;
-        if (culling) glEnable(GL_CULL_FACE);
-        glEnable(GL_DEPTH_TEST);
     }
     glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
     glBindVertexArray(0);
     // The sky and the rest start drawing while the UI is laid out.
     glFlush();
+    d.stats.mainMs = d.mark(since);
 }
 
 }  // namespace scope

@@ -1,14 +1,19 @@
 #pragma once
 // Draws the active scene in 3D: every MeshRenderer as an instance of its primitive (a few
 // instanced draws per primitive kind, so a city of thousands of boxes costs a handful of
-// draws), lit by the scene's directional Light with fog, a sky gradient wherever they left
-// the screen open, then particles as camera-facing billboards. Meshes wholly outside the
-// view or wholly behind nearer boxes are left out before they reach the driver (see Frustum
-// and OcclusionBuffer). Needs a current OpenGL 3.3 core context.
+// draws) with its surface pattern (window grids, glass, paving), lit by the scene's sun
+// with one shadow map, sky light and fog; a sky with the sun's disc and clouds wherever
+// the meshes left the screen open; particles as camera-facing billboards. The view is drawn
+// into its own frame (smaller than the window when frames run late, see ResolutionScale) and
+// filtered onto the screen, which smooths its edges; markers and the scope's mask are drawn over
+// it at full size. Meshes wholly outside the view or wholly behind nearer boxes are left out
+// before they reach the driver (see Frustum and OcclusionBuffer). Needs a current OpenGL 3.3
+// core context; uses nothing OpenGL ES 3.0 lacks.
 #include <memory>
 #include <string>
 
 #include "app/desktop/CameraView.h"
+#include "app/desktop/ResolutionScale.h"
 #include "platform/Runtime.h"
 
 namespace scope {
@@ -20,6 +25,12 @@ public:
         int instances = 0;  // mesh instances drawn
         int culled = 0;     // mesh instances left out: outside the view or behind nearer boxes
         int particles = 0;
+        int shadowCasters = 0;
+        int markers = 0;
+        float scale = 1;  // the 3D view's size over the window's
+        // With timePasses(true), milliseconds until the driver finished the sun's depth and
+        // then the rest of the 3D view.
+        double shadowMs = 0, mainMs = 0;
     };
 
     SceneRenderer();
@@ -33,6 +44,10 @@ public:
     // primitives are drawn as boxes (named once in the log).
     void render(Runtime& rt, const CameraView& view, int width, int height);
     const Stats& stats() const;
+    // The dynamic resolution: fed by the time between frames unless fixed.
+    ResolutionScale& resolution();
+    // Waits for the driver after each pass to time it (for the benchmark's split only).
+    void timePasses(bool on);
 
 private:
     struct Impl;

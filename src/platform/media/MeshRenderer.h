@@ -1,6 +1,7 @@
 #pragma once
 // What to draw for an object: a mesh (a primitive or a composed model from the data folder),
-// a colour and named material floats (such as "_Emission" for shining crates).
+// a colour, a surface pattern and named material floats (such as "_Emission" for shining
+// crates).
 #include <map>
 #include <string>
 
@@ -15,10 +16,16 @@ public:
     Color color{0.8f, 0.8f, 0.8f, 1};
     float emission = 0;  // 0..1, added glow
     bool castShadows = true;
+    // The surface drawn over the colour: "" plain; "residential" and "office" walls with
+    // window grids, floor bands and shop fronts at street level (the top face a roof);
+    // "glass"; "paving" slabs; "marker", a small arrow facing the screen at the object's place
+    // instead of the mesh. Other names draw plain (the renderer names them once in its log).
+    std::string material;
 
     static void describe(TypeBuilder<MeshRenderer>& t) {
         t.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color);
         t.field("emission", &MeshRenderer::emission).range(0, 1).field("castShadows", &MeshRenderer::castShadows);
+        t.field("material", &MeshRenderer::material);
     }
 
     // Material float properties by name; "_Emission" is the renderer's own glow.

@@ -1,5 +1,8 @@
 // Routine timing: the first step runs at once, waits measure game time without drift,
-// a zero wait resumes on the next frame, a frozen clock holds every non-zero wait.
+// a zero wait resumes on the next frame, a frozen clock holds every non-zero wait; a
+// condition wait keeps exactly the values it owns and lets go of them when it ends.
+#include <memory>
+
 #include "Probe.h"
 #include "support/RuntimeFixture.h"
 
@@ -79,6 +82,51 @@ TEST_F(Routines, TimeScaleStretchesWaits) {
     EXPECT_EQ(log.size(), 1u);
     frames(1);
     EXPECT_EQ(log.size(), 2u) << "1 s of game time at half speed takes 2 s";
+}
+
+// A condition written in place with a capture that owns something is refused at compile
+// time (g++ 12 destroys it twice once the routine suspends); the same condition passed by
+// name, or one that only refers to the routine's locals, is taken.
+using Shared = std::shared_ptr<bool>;
+using OwningCondition = decltype([s = Shared()] { return *s; });
+using ReferringCondition = decltype([](Shared* s) { return [s] { return **s; }; }(nullptr));
+static_assert(!SafeWaitCondition<OwningCondition>);
+static_assert(!SafeWaitCondition<std::function<bool()>>);
+static_assert(SafeWaitCondition<OwningCondition&>);
+static_assert(SafeWaitCondition<const OwningCondition&>);
+static_assert(SafeWaitCondition<ReferringCondition>);
+static_assert(SafeWaitCondition<bool (*)()>);
+
+TEST_F(Routines, ConditionWaitsHoldWhatTheyOwnUntilTheyEnd) {
+    Shared byName = std::make_shared<bool>(false), byLocal = std::make_shared<bool>(false);
+    Shared forgotten = std::make_shared<bool>(false);
+    std::vector<std::string> log;
+    auto waitOn = [](Shared flag, std::vector<std::string>& out, const char* tag, bool named) -> Routine {
+        if (named) {
+            auto ready = [flag] { return *flag; };
+            co_await waitUntil(ready);
+        } else {
+            co_await waitUntil([&] { return *flag; });
+        }
+        out.push_back(std::string(tag) + (*flag ? ":set" : ":unset"));
+    };
+    p->StartRoutine(waitOn(byName, log, "name", true));
+    p->StartRoutine(waitOn(byLocal, log, "local", false));
+    RoutineHandle stopped = p->StartRoutine(waitOn(forgotten, log, "stopped", true));
+    EXPECT_EQ(byName.use_count(), 4) << "the routine's argument, its named condition and the waiting copy";
+    EXPECT_EQ(byLocal.use_count(), 2) << "only the routine's argument";
+
+    frames(3);
+    EXPECT_TRUE(log.empty());
+    *byName = *byLocal = *forgotten = true;
+    p->StopRoutine(stopped);
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"name:set", "local:set"}));
+    frames(1);
+    EXPECT_EQ(rt->scheduler().liveCount(), 0u);
+    EXPECT_EQ(byName.use_count(), 1);
+    EXPECT_EQ(byLocal.use_count(), 1);
+    EXPECT_EQ(forgotten.use_count(), 1) << "a routine stopped while waiting frees its condition";
 }
 
 TEST_F(Routines, StoppingOneLeavesTheOthersAndAStopFromInsideIsSafe) {
