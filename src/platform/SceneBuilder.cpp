@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <string_view>
 
@@ -55,13 +56,18 @@ std::string_view nameOf(const json& o, const char* key = "name") {
 }
 }  // namespace
 
-json readSceneData(const std::filesystem::path& file, const std::string& label) {
+namespace {
+std::string readText(const std::filesystem::path& file, const std::string& label) {
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) throw SceneError(label + ": is a folder, not a file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SceneError(label + ": cannot open the file");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw SceneError(label + ": cannot read the file");
+    return text;
+}
+
+json parseSceneText(const std::string& text, const std::string& label) {
     if (bracketDepth(text) > kMaxJsonDepth)
         throw SceneError(label + ": nests deeper than " + std::to_string(kMaxJsonDepth) + " brackets");
     try {
@@ -69,6 +75,28 @@ json readSceneData(const std::filesystem::path& file, const std::string& label) 
     } catch (const json::exception& e) {  // syntax errors, and numbers beyond a double (1e400)
         throw SceneError(label + ": malformed JSON: " + e.what());
     }
+}
+}  // namespace
+
+json readSceneData(const std::filesystem::path& file, const std::string& label) {
+    return parseSceneText(readText(file, label), label);
+}
+
+std::shared_ptr<const json> readTemplateLibrary(const std::filesystem::path& file, const std::string& label) {
+    struct Parsed {
+        std::string text;
+        std::shared_ptr<const json> doc;
+    };
+    static std::mutex guard;
+    static std::map<std::string, Parsed> cache;  // by the path as named
+    std::string text = readText(file, label);
+    std::lock_guard lock(guard);
+    Parsed& p = cache[file.string()];
+    if (!p.doc || p.text != text) {
+        p.doc = std::make_shared<const json>(parseSceneText(text, label));
+        p.text = std::move(text);
+    }
+    return p.doc;
 }
 
 std::filesystem::path dataFile(const std::filesystem::path& dataDir, const std::string& name, const std::string& from) {
@@ -101,7 +129,8 @@ void SceneBuilder::failIn(const std::string& file, const std::string& where, con
     throw SceneError(file + ": " + (where.empty() ? "" : where + ": ") + msg);
 }
 
-void SceneBuilder::loadLibrary(const json& doc, const std::string& from, int depth) {
+void SceneBuilder::loadLibrary(const json& doc, const std::shared_ptr<const json>& owner, const std::string& from,
+                               int depth) {
     if (depth > kMaxLibraryDepth) throw SceneError(from + ": includes nest too deeply");
     if (doc.contains("include")) {
         const json& inc = doc["include"];
@@ -109,11 +138,11 @@ void SceneBuilder::loadLibrary(const json& doc, const std::string& from, int dep
         for (const json& f : inc) {
             if (!f.is_string()) throw SceneError(from + ": \"include\" entries must be file names");
             std::string name = f.get<std::string>();
-            json lib = readSceneData(dataFile(rt_.config().dataDir, name, from + ": include"), name);
-            if (!lib.is_object()) throw SceneError(name + ": expected an object with \"templates\"");
-            for (auto& [k, v] : lib.items())
+            auto lib = readTemplateLibrary(dataFile(rt_.config().dataDir, name, from + ": include"), name);
+            if (!lib->is_object()) throw SceneError(name + ": expected an object with \"templates\"");
+            for (auto& [k, v] : lib->items())
                 if (k != "templates" && k != "include") throw SceneError(name + ": unknown key \"" + k + "\"");
-            loadLibrary(lib, name, depth + 1);
+            loadLibrary(*lib, lib, name, depth + 1);
         }
     }
     if (doc.contains("templates")) {
@@ -121,28 +150,31 @@ void SceneBuilder::loadLibrary(const json& doc, const std::string& from, int dep
         if (!t.is_object()) throw SceneError(from + ": \"templates\" must be an object");
         for (auto& [k, v] : t.items()) {
             if (!v.is_object()) throw SceneError(from + ": template \"" + k + "\" must be an object");
-            (*library_)[k] = v;
-            libraryFile_[k] = from;
+            library_->templates[k] = {&v, from};
         }
+        library_->documents.push_back(owner);
     }
 }
 
 void SceneBuilder::parse() {
     if (parsed_) return;
     try {
-        doc_ = readSceneData(file_, fileLabel_);
-        if (!doc_.is_object()) fail("", "expected an object with \"objects\"");
-        for (auto& [k, v] : doc_.items())
+        doc_ = std::make_shared<json>(readSceneData(file_, fileLabel_));
+        json& doc = *doc_;
+        if (!doc.is_object()) fail("", "expected an object with \"objects\"");
+        for (auto& [k, v] : doc.items())
             if (k != "objects" && k != "templates" && k != "include") fail("", "unknown key \"" + k + "\"");
-        loadLibrary(doc_, fileLabel_, 0);
-        if (!doc_.contains("objects") || !doc_["objects"].is_array()) fail("", "\"objects\" must be an array");
-        addObjects(doc_["objects"], fileLabel_, objects_, "", 0);
+        loadLibrary(doc, doc_, fileLabel_, 0);
+        if (!doc.contains("objects") || !doc["objects"].is_array()) fail("", "\"objects\" must be an array");
+        addObjects(doc["objects"], fileLabel_, objects_, "", 0);
     } catch (const json::exception& e) {
         // Every shape is checked above; this stays as the last guard so that data the checks
         // missed still gives a load error instead of ending the program.
         fail("", std::string("unexpected data: ") + e.what());
     }
-    doc_ = nullptr;  // everything needed now sits in objects_ and the template library
+    // The objects have been moved out into objects_; what stays is held by the library when
+    // the file has templates of its own.
+    doc_.reset();
     parsed_ = true;
 }
 
@@ -158,12 +190,13 @@ void SceneBuilder::addObjects(json& list, const std::string& from, json& out, co
         if (o.is_object() && o.size() == 1 && o.contains("include")) {
             if (!o["include"].is_string()) throw SceneError(from + ": an object include must name a file");
             std::string name = o["include"].get<std::string>();
-            json part = readSceneData(dataFile(rt_.config().dataDir, name, from + ": include"), name);
+            auto partDoc = std::make_shared<json>(readSceneData(dataFile(rt_.config().dataDir, name, from + ": include"), name));
+            json& part = *partDoc;
             if (part.is_object()) {
                 for (auto& [k, v] : part.items())
                     if (k != "objects" && k != "templates" && k != "include")
                         throw SceneError(name + ": unknown key \"" + k + "\"");
-                loadLibrary(part, name, 1);
+                loadLibrary(part, partDoc, name, 1);
                 if (!part.contains("objects") || !part["objects"].is_array())
                     throw SceneError(name + ": \"objects\" must be an array");
                 addObjects(part["objects"], name, out, parentPath, depth + 1);
@@ -196,8 +229,9 @@ json SceneBuilder::expand(json obj, const std::string& from, const std::string& 
     if (obj.contains("template")) {
         if (!obj["template"].is_string()) fail(here, "\"template\" must name a template");
         std::string tname = obj["template"].get<std::string>();
-        if (!library_->contains(tname)) fail(here, "unknown template \"" + tname + "\"");
-        json out = expand((*library_)[tname], libraryFile_.count(tname) ? libraryFile_[tname] : fileLabel_, parentPath, depth + 1);
+        const TemplateLibrary::Entry* t = library_->find(tname);
+        if (!t) fail(here, "unknown template \"" + tname + "\"");
+        json out = expand(*t->tree, t->file, parentPath, depth + 1);
         out[kInstanceRoot] = true;
         for (const char* k : {"name", "tag", "layer", "active", "position", "rotation", "scale"})
             if (obj.contains(k)) out[k] = obj[k];
@@ -387,7 +421,8 @@ void SceneBuilder::commit() {
 
 GameObject* SceneBuilder::instantiate(const Prefab& prefab, GameObject* parent, Vec3 position, Quat rotation) {
     spawning_ = true;
-    library_ = std::const_pointer_cast<json>(prefab.library() ? prefab.library() : std::make_shared<const json>(json::object()));
+    // Spawning only reads the library (templates naming templates), never adds to it.
+    if (prefab.library()) library_ = std::const_pointer_cast<TemplateLibrary>(prefab.library());
     bool wasBuilding = rt_.inBuild_;
     rt_.inBuild_ = true;
     GameObject* o = nullptr;
@@ -465,9 +500,9 @@ Component* SceneBuilder::resolveComponent(const std::string& path, const TypeInf
 
 std::shared_ptr<const Prefab> SceneBuilder::resolvePrefab(const std::string& name) {
     if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second;
-    if (!library_->contains(name)) throw FieldError("unknown template \"" + name + "\"");
-    auto file = libraryFile_.count(name) ? libraryFile_[name] : fileLabel_;
-    json tree = expand((*library_)[name], file, "", 0);
+    const TemplateLibrary::Entry* t = library_->find(name);
+    if (!t) throw FieldError("unknown template \"" + name + "\"");
+    json tree = expand(*t->tree, t->file, "", 0);
     auto p = std::make_shared<const Prefab>(name, std::move(tree), file_.string(), library_);
     prefabs_[name] = p;
     return p;

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Prefab.h"
 #include "platform/Reflection.h"
 
 namespace scope {
@@ -36,6 +37,9 @@ class Prefab;
 // Reads one JSON file of scene data; throws SceneError naming `label` when it cannot be read,
 // is malformed (numbers out of range included) or nests too deeply.
 json readSceneData(const std::filesystem::path& file, const std::string& label);
+// A template library file, parsed once and kept while its text stays the same: each use reads
+// the file again and compares, so an edited library is parsed afresh. Throws like readSceneData.
+std::shared_ptr<const json> readTemplateLibrary(const std::filesystem::path& file, const std::string& label);
 // The file a scene-data path (relative to the data folder) names. Throws SceneError, naming the
 // file `from` that holds the path, when the path or a symbolic link on it leads outside.
 std::filesystem::path dataFile(const std::filesystem::path& dataDir, const std::string& name, const std::string& from);
@@ -71,7 +75,8 @@ private:
     };
     // `depth` counts object levels from the scene root: children, includes and templates.
     json expand(json obj, const std::string& from, const std::string& parentPath, int depth);
-    void loadLibrary(const json& doc, const std::string& from, int depth);
+    // Adds the templates of `doc` (kept alive by `owner`) and of the libraries it includes.
+    void loadLibrary(const json& doc, const std::shared_ptr<const json>& owner, const std::string& from, int depth);
     void addObjects(json& list, const std::string& from, json& out, const std::string& parentPath, int depth);
     void applyOverride(json& instance, const std::string& key, const json& value, const std::string& from,
                        const std::string& here, const std::string& tname);
@@ -84,10 +89,9 @@ private:
     Runtime& rt_;
     std::filesystem::path file_;
     std::string fileLabel_;
-    json doc_;
+    std::shared_ptr<json> doc_;
     json objects_ = json::array();
-    std::shared_ptr<json> library_ = std::make_shared<json>(json::object());
-    std::map<std::string, std::string> libraryFile_;  // template name -> file it came from
+    std::shared_ptr<TemplateLibrary> library_ = std::make_shared<TemplateLibrary>();
     std::map<std::string, std::shared_ptr<const Prefab>> prefabs_;
     std::vector<GameObject*> newRoots_;
     std::vector<Pending> pending_;

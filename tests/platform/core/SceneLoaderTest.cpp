@@ -242,6 +242,28 @@ TEST_F(SceneLoader, TemplatesFromAnIncludedLibraryKeepTheirOwnOverrides) {
     EXPECT_EQ(at("/G0")->tag, "Flesh");
 }
 
+// Libraries are parsed once and kept, but an edited library is read afresh on the next load,
+// and a kept one is never changed by the overrides of the scenes that use it.
+TEST_F(SceneLoader, AnEditedLibraryIsReadAfreshAndAKeptOneStaysUntouched) {
+    auto lib = [&](const char* label) {
+        dir.write("templates/kept.json", std::string(R"({"templates": {"Sign": {"name": "Sign",
+            "components": [{"type": "Probe", "fields": {"label": ")") + label + R"("}}]}}})");
+    };
+    lib("first");
+    scene("Bad", R"({"include": ["templates/kept.json"], "objects": [{"template": "Sign", "name": "S"},
+        {"template": "Sign", "name": "T", "set": {":Probe.label": "changed"}}]})");
+    rt->loadSceneNow("Bad");
+    EXPECT_EQ(at("/T")->GetComponent<Probe>()->label, "changed");
+    rt->loadSceneNow("Bad");
+    EXPECT_EQ(at("/S")->GetComponent<Probe>()->label, "first") << "another scene's override leaked into the library";
+    lib("second");
+    rt->loadSceneNow("Bad");
+    EXPECT_EQ(at("/S")->GetComponent<Probe>()->label, "second");
+    lib("broken\"");
+    EXPECT_NE(tryLoad(R"({"include": ["templates/kept.json"], "objects": []})").find("templates/kept.json: malformed JSON"),
+              std::string::npos);
+}
+
 TEST_F(SceneLoader, ObjectIncludesSpliceOtherFilesInPlace) {
     dir.write("parts/zone.json", R"({"templates": {"Crate": {"name": "Crate", "components": [{"type": "Probe"}]}},
         "objects": [{"template": "Crate", "name": "C1"}, {"name": "Marker"}]})");
