@@ -21,7 +21,7 @@ set(LAYERS
   "app/script"
   "app/services app/commands"
   "app/autoplay app/desktop"
-  "app/main")
+  "app/main app/bake")
 
 # Library headers (SDL, OpenGL, OpenAL, Bullet, Recast/Detour, SQLite, Vorbis) and the
 # folders allowed to include them.

@@ -310,11 +310,12 @@ void Runtime::destroyNow(GameObject* o) {
     std::vector<Component*> comps;
     collect(o, comps, false);
     std::vector<Ref<Component>> refs(comps.begin(), comps.end());
-    std::function<void(GameObject*)> mark = [&](GameObject* g) {
+    for (std::vector<GameObject*> stack{o}; !stack.empty();) {
+        GameObject* g = stack.back();
+        stack.pop_back();
         g->destroyPending_ = true;
-        for (GameObject* c : g->children_) mark(c);
-    };
-    mark(o);
+        stack.insert(stack.end(), g->children_.begin(), g->children_.end());
+    }
     for (auto& r : refs)
         if (Component* c = r.get()) goDead(c);
     for (auto& r : refs)
@@ -341,37 +342,19 @@ void Runtime::deleteTree(GameObject* o) {
     delete o;
 }
 
-void Runtime::forEachObject(const std::function<void(GameObject*)>& f) const {
-    std::function<void(GameObject*)> walk = [&](GameObject* o) {
-        f(o);
-        for (GameObject* c : o->children_) walk(c);
-    };
-    for (GameObject* r : roots_) walk(r);
-}
-
 GameObject* Runtime::Find(std::string_view name) const {
-    GameObject* found = nullptr;
-    std::function<bool(GameObject*)> walk = [&](GameObject* o) {
-        if (!o->activeInHierarchy_) return false;
-        if (o->name == name) { found = o; return true; }
-        for (GameObject* c : o->children_)
-            if (walk(c)) return true;
-        return false;
-    };
-    for (GameObject* r : roots_)
-        if (walk(r)) break;
-    return found;
+    return findFirst(true, [&](GameObject* o) { return o->name == name; });
 }
 
 GameObject* Runtime::FindWithTag(std::string_view tag) const {
-    auto all = FindGameObjectsWithTag(tag);
-    return all.empty() ? nullptr : all.front();
+    return findFirst(true, [&](GameObject* o) { return o->tag == tag; });
 }
 
 std::vector<GameObject*> Runtime::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    forEachObject([&](GameObject* o) {
-        if (o->activeInHierarchy_ && o->tag == tag) out.push_back(o);
+    findFirst(true, [&](GameObject* o) {
+        if (o->tag == tag) out.push_back(o);
+        return false;
     });
     return out;
 }
@@ -391,10 +374,7 @@ GameObject* Runtime::FindPath(std::string_view path) const {
 
 Component* Runtime::FindObjectOfType(const TypeInfo& type, bool includeInactive) const {
     Component* found = nullptr;
-    forEachObject([&](GameObject* o) {
-        if (found || (!includeInactive && !o->activeInHierarchy_)) return;
-        found = o->GetComponent(type);
-    });
+    findFirst(!includeInactive, [&](GameObject* o) { return (found = o->GetComponent(type)) != nullptr; });
     return found;
 }
 

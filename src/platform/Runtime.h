@@ -51,6 +51,7 @@ public:
     struct Config {
         std::filesystem::path dataDir;  // holds build.json and scenes/
         uint64_t seed = 1;
+        std::filesystem::path cacheDir;  // files the game can make again (meshes); empty: none
     };
     Runtime(Config config, std::unique_ptr<StoredSettings> settings);
     ~Runtime();
@@ -126,12 +127,32 @@ public:
     }
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        forEachObject([&](GameObject* o) {
-            if (includeInactive || o->activeInHierarchy()) o->GetComponents(out);
+        findFirst(!includeInactive, [&](GameObject* o) {
+            o->GetComponents(out);
+            return false;
         });
         return out;
     }
-    void forEachObject(const std::function<void(GameObject*)>& f) const;
+    // Calls f on every object, depth first in scene order (parents before their children).
+    template <class F> void forEachObject(F&& f) const {
+        findFirst(false, [&](GameObject* o) {
+            f(o);
+            return false;
+        });
+    }
+    // The first object in scene order that pred accepts. With activeOnly, objects not active
+    // in the hierarchy are passed over together with their subtrees (all inactive too).
+    template <class P> GameObject* findFirst(bool activeOnly, P&& pred) const {
+        std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());  // a loop, no recursion
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (activeOnly && !o->activeInHierarchy()) continue;
+            if (pred(o)) return o;
+            stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
+        }
+        return nullptr;
+    }
 
     // ---- used by scene objects and components ----
     void objectActivated(GameObject* root);    // subtree became active in the hierarchy

@@ -1,5 +1,6 @@
 #include "app/host/GameHost.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/MemorySettings.h"
@@ -16,24 +17,50 @@ std::filesystem::path GameHost::defaultProfileDir() {
 
 GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     if (options_.profileDir.empty()) options_.profileDir = defaultProfileDir();
-    // The log comes first so that the store can report a file it had to move aside.
-    auto pendingLines = std::make_shared<std::vector<std::string>>();
+    // The store opens before the runtime and its log exist: what it says meanwhile is held
+    // and written to the log once it is open. From then on every line goes to the log when
+    // it happens, and to standard error too, since it tells the player that progress may
+    // not be saved.
+    storeLines_ = std::make_shared<StoreLines>();
+    StoredSettings::LogFn sink = [lines = storeLines_](const std::string& l) {
+        if (!lines->log) {
+            lines->held.push_back(l);
+            return;
+        }
+        lines->log->Log(l);
+        if (!lines->echoed) std::fprintf(stderr, "%s\n", l.c_str());
+    };
     std::unique_ptr<StoredSettings> store;
     if (options_.memoryStore) {
         store = std::make_unique<MemorySettings>();
+        store->setLog(std::move(sink));
     } else {
-        store = std::make_unique<SqliteSettings>(options_.profileDir / "settings.db",
-                                                 [pendingLines](const std::string& l) { pendingLines->push_back(l); });
+        store = std::make_unique<SqliteSettings>(options_.profileDir / "settings.db", std::move(sink));
     }
-    rt_ = std::make_unique<Runtime>(Runtime::Config{options_.dataDir, options_.seed}, std::move(store));
+    rt_ = std::make_unique<Runtime>(Runtime::Config{options_.dataDir, options_.seed, options_.profileDir / "cache"},
+                                    std::move(store));
     rt_->log().setEcho(options_.echoLog);
     auto logFile = options_.logFile.empty() ? options_.profileDir / "debug.log" : options_.logFile;
     if (!rt_->log().openFile(logFile)) rt_->log().Log("Cannot open the log file " + logFile.string());
-    for (auto& l : *pendingLines) rt_->log().Log(l);
+    storeLines_->log = &rt_->log();
+    storeLines_->echoed = options_.echoLog;
+    for (auto& l : storeLines_->held) {
+        rt_->log().Log(l);
+        if (!storeLines_->echoed) std::fprintf(stderr, "%s\n", l.c_str());
+    }
+    storeLines_->held.clear();
     SystemRegistry::installAll(*rt_, {options_.profileDir, options_.memoryStore});
 }
 
-GameHost::~GameHost() = default;
+GameHost::~GameHost() {
+    // The last commit happens while the log can still take what it says; the store outlives
+    // the runtime's log by a moment, and says nothing more to it.
+    rt_->settings().commit();
+    storeLines_->log = nullptr;
+    storeLines_->echoed = false;
+    rt_.reset();
+    for (auto& l : storeLines_->held) std::fprintf(stderr, "%s\n", l.c_str());
+}
 
 bool GameHost::boot(const std::string& startScene, std::string& error) {
     try {

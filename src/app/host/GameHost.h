@@ -13,7 +13,7 @@ namespace scope {
 
 struct HostOptions {
     std::filesystem::path dataDir;     // holds build.json and scenes/
-    std::filesystem::path profileDir;  // stored settings, logs, analytics
+    std::filesystem::path profileDir;  // stored settings, logs, analytics, cache/
     std::filesystem::path logFile;     // default: <profile>/debug.log
     uint64_t seed = 1;
     bool memoryStore = false;  // keep stored settings in memory only (tools)
@@ -39,7 +39,15 @@ public:
     static std::filesystem::path defaultProfileDir();
 
 private:
+    // Lines from the stored settings, held until the debug log is open.
+    struct StoreLines {
+        DebugLog* log = nullptr;
+        bool echoed = false;  // the log copies its lines to standard error already
+        std::vector<std::string> held;
+    };
+
     HostOptions options_;
+    std::shared_ptr<StoreLines> storeLines_;
     std::unique_ptr<Runtime> rt_;
 };
 

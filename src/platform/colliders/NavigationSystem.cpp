@@ -1,5 +1,7 @@
 #include "platform/colliders/NavigationSystem.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -144,13 +146,30 @@ void NavigationSystem::rebuildMesh() {
     } else {
         const size_t before = NavMeshCache::buildCount();
         try {
-            m = NavMeshCache::get(g, meshSettings);
+            m = NavMeshCache::get(g, meshSettings, meshStore());
         } catch (const NavError& e) {
             report("Navigation mesh of scene \"" + rt_->activeScene() + "\": " + e.what());
         }
         if (NavMeshCache::buildCount() > before) ++builds_;
     }
     takeUp(std::move(m));
+}
+
+std::filesystem::path NavigationSystem::bakedMeshFile(const std::filesystem::path& dataDir, std::string_view scene) {
+    // Scene names come from the build list; one that could step out of the folder has no file.
+    const bool plain = !scene.empty() && std::all_of(scene.begin(), scene.end(), [](char ch) {
+        return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-' || ch == ' ';
+    });
+    if (!plain) return {};
+    return dataDir / "navmesh" / (std::string(scene) + ".navmesh");
+}
+
+NavMeshStore NavigationSystem::meshStore() {
+    NavMeshStore store;
+    store.baked = bakedMeshFile(rt_->config().dataDir, rt_->activeScene());
+    if (!rt_->config().cacheDir.empty()) store.cacheDir = rt_->config().cacheDir / "navmesh";
+    store.log = [this](const std::string& line) { rt_->log().Log(line); };
+    return store;
 }
 
 void NavigationSystem::takeUp(std::shared_ptr<const NavMesh> mesh) {

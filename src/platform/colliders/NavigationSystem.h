@@ -4,8 +4,10 @@
 // Every game host gets one (a host extension); a runtime built without a host gets one with
 // install(rt), which also takes in the live agents and builds the mesh of the current scene.
 //
-// When a scene has loaded, the mesh is built (through NavMeshCache, so reloading an unchanged
-// scene reuses the first build) from the live, solid colliders:
+// When a scene has loaded, it takes up the mesh of its live, solid colliders through
+// NavMeshCache: the one already in memory, else the level's baked file in <data>/navmesh/
+// (written by scopeline-bake, a build step), else the one in the profile's cache folder,
+// else a new build, which goes into that folder. The geometry taken from the colliders:
 //   - walkable colliders: boxes as their twelve triangles (faces whose world normal points up
 //     are walked on, the others block); spheres and capsules as the top of their bounds;
 //   - static (no Rigidbody in their hierarchy) colliders with navObstacle set and walkable
@@ -15,9 +17,11 @@
 // After every-frame hooks the crowd moves by the frame's game time and agents write their
 // positions (and turn) to their objects.
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Runtime.h"
@@ -26,6 +30,7 @@
 #include "platform/navigation/NavCrowdSettings.h"
 #include "platform/navigation/NavGeometry.h"
 #include "platform/navigation/NavMesh.h"
+#include "platform/navigation/NavMeshCache.h"
 #include "platform/navigation/NavMeshSettings.h"
 
 namespace scope {
@@ -64,6 +69,9 @@ public:
     NavGeometry gatherGeometry();
     // Gathers again and takes up the mesh (agents are placed on it again if it changed).
     void rebuildMesh();
+    // The baked mesh of a scene in the build list: <dataDir>/navmesh/<scene>.navmesh (empty
+    // for a name that is not a plain file name).
+    static std::filesystem::path bakedMeshFile(const std::filesystem::path& dataDir, std::string_view scene);
 
     void sceneLoaded(Runtime& rt) override;
     void lateUpdate(Runtime& rt) override;
@@ -97,6 +105,7 @@ private:
     bool place(uint32_t i);
     void unplace(uint32_t i);
     void takeUp(std::shared_ptr<const NavMesh> mesh);
+    NavMeshStore meshStore();
     void sync(uint32_t i);
     void turn(NavAgent& a, Vec3 velocity, float dt);
 

@@ -18,10 +18,18 @@ public:
         t.field("farClip", &Camera::farClip).unit("m").atLeast(0).field("depth", &Camera::depth).field("background", &Camera::background);
     }
 
-    // The camera tagged "MainCamera" (active, enabled), or nullptr.
+    // The camera tagged "MainCamera" (active, enabled), or nullptr. With several, the first
+    // in scene order; only an object's first camera counts.
     static Camera* main(Runtime& rt);
-    // The camera that is drawn now: the enabled camera of highest depth.
+    // The camera that is drawn now: the enabled camera of highest depth (the first in scene
+    // order among equals).
     static Camera* current(Runtime& rt);
+
+    // Both look-ups run every frame (billboards, the renderer), so they read a list of the
+    // enabled cameras on active objects, kept as cameras are enabled and disabled, never the
+    // scene. Tags are read at each call, so retagging an object needs no notice.
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace scope

@@ -1,5 +1,6 @@
 #include "platform/navigation/NavMesh.h"
 
+#include <DetourAlloc.h>
 #include <DetourCommon.h>
 
 #include <cmath>
@@ -33,6 +34,35 @@ float randomTrampoline() {
 
 }  // namespace
 
+std::unique_ptr<NavMesh::Impl> NavMesh::Impl::adopt(unsigned char* tile, int size,
+                                                   const NavMeshSettings& settings, const char* what) {
+    auto fail = [&](const char* step) {
+        throw NavError(std::string(what) + ": " + step + " failed");
+    };
+    auto impl = std::make_unique<Impl>();
+    impl->mesh.reset(dtAllocNavMesh());
+    if (!impl->mesh) {
+        dtFree(tile);
+        fail("allocating the navigation mesh");
+    }
+    if (dtStatusFailed(impl->mesh->init(tile, size, DT_TILE_FREE_DATA))) {
+        dtFree(tile);
+        fail("initialising the navigation mesh");
+    }
+    impl->query.reset(dtAllocNavMeshQuery());
+    if (!impl->query || dtStatusFailed(impl->query->init(impl->mesh.get(), kMaxQueryNodes)))
+        fail("initialising the navigation mesh query");
+    impl->filter.setIncludeFlags(kWalkFlag);
+    impl->filter.setExcludeFlags(0);
+    impl->settings = settings;
+    const dtNavMesh& mesh = *impl->mesh;  // the public, const getTile
+    const dtMeshHeader& h = *mesh.getTile(0)->header;
+    impl->polygons = static_cast<std::size_t>(h.polyCount);
+    impl->bmin = {h.bmin[0], h.bmin[1], h.bmin[2]};
+    impl->bmax = {h.bmax[0], h.bmax[1], h.bmax[2]};
+    return impl;
+}
+
 NavMesh::NavMesh(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 NavMesh::~NavMesh() = default;
 
@@ -41,6 +71,13 @@ std::size_t NavMesh::polygonCount() const { return impl_->polygons; }
 Vec3 NavMesh::boundsMin() const { return impl_->bmin; }
 Vec3 NavMesh::boundsMax() const { return impl_->bmax; }
 double NavMesh::buildSeconds() const { return impl_->buildSeconds; }
+
+std::span<const std::uint8_t> NavMesh::tileData() const {
+    const dtNavMesh& m = *impl_->mesh;
+    const dtMeshTile* tile = m.getTile(0);
+    if (!tile || !tile->data) return {};
+    return {tile->data, static_cast<std::size_t>(tile->dataSize)};
+}
 
 std::optional<Vec3> NavMesh::nearestPoint(Vec3 p, Vec3 halfExtents) const {
     requireQueryInput(p, halfExtents, "NavMesh::nearestPoint");

@@ -5,9 +5,11 @@
 // Heights: the voxelised surface lies up to one cellHeight (0.1 m by default) above the real
 // floor, so points from the mesh float by that much; ground visuals on physics if it shows.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/Math.h"
@@ -46,6 +48,9 @@ public:
     // [0, 1) (out-of-range values are clamped); it is called several times per sample, the
     // same number each time for the same mesh, so a seeded generator gives repeatable points.
     std::optional<Vec3> randomPoint(const std::function<float()>& random01) const;
+
+    // The packed tile the mesh was made from, as NavMeshFile stores it.
+    std::span<const std::uint8_t> tileData() const;
 
 private:
     // NavCrowd drives the same Detour mesh; Recast/Detour types stay out of headers.

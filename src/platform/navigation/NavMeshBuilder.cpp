@@ -307,25 +307,7 @@ std::shared_ptr<NavMesh> NavMeshBuilder::build(const NavGeometry& g) const {
     int dataSize = 0;
     if (!dtCreateNavMeshData(&params, &data, &dataSize)) fail("packing the navigation mesh failed");
 
-    auto impl = std::make_unique<NavMesh::Impl>();
-    impl->mesh.reset(dtAllocNavMesh());
-    if (!impl->mesh) {
-        dtFree(data);
-        fail("out of memory allocating the navigation mesh");
-    }
-    if (dtStatusFailed(impl->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        dtFree(data);
-        fail("initialising the navigation mesh failed");
-    }
-    impl->query.reset(dtAllocNavMeshQuery());
-    if (!impl->query || dtStatusFailed(impl->query->init(impl->mesh.get(), NavMesh::Impl::kMaxQueryNodes)))
-        fail("initialising the navigation mesh query failed");
-    impl->filter.setIncludeFlags(NavMesh::Impl::kWalkFlag);
-    impl->filter.setExcludeFlags(0);
-    impl->settings = s;
-    impl->polygons = static_cast<std::size_t>(pmesh->npolys);
-    impl->bmin = {pmesh->bmin[0], pmesh->bmin[1], pmesh->bmin[2]};
-    impl->bmax = {pmesh->bmax[0], pmesh->bmax[1], pmesh->bmax[2]};
+    auto impl = NavMesh::Impl::adopt(data, dataSize, s, "NavMeshBuilder");
     impl->buildSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return std::make_shared<NavMesh>(std::move(impl));

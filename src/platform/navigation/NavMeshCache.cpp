@@ -1,39 +1,16 @@
 #include "platform/navigation/NavMeshCache.h"
 
-#include <cstring>
+#include <cstdio>
 #include <mutex>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/navigation/Fnv1a.h"
 #include "platform/navigation/NavMeshBuilder.h"
+#include "platform/navigation/NavMeshFile.h"
 
 namespace scope {
 namespace {
-
-// FNV-1a, 64 bit: cheap, and collisions are resolved by comparing the stored inputs anyway.
-class Hasher {
-public:
-    void bytes(const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) h_ = (h_ ^ b[i]) * 0x100000001b3ULL;
-    }
-    template <class T>
-    void value(T v) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        bytes(&v, sizeof v);
-    }
-    void f(float v) { value(v == 0.0f ? 0.0f : v); }  // -0 and +0 build the same mesh
-    void v3(Vec3 v) {
-        f(v.x);
-        f(v.y);
-        f(v.z);
-    }
-    std::uint64_t result() const { return h_; }
-
-private:
-    std::uint64_t h_ = 0xcbf29ce484222325ULL;
-};
 
 struct Entry {
     NavGeometry geometry;
@@ -46,6 +23,7 @@ struct State {
     std::unordered_map<std::uint64_t, std::vector<Entry>> entries;
     std::size_t builds = 0;
     std::size_t hits = 0;
+    std::size_t fileLoads = 0;
 };
 
 State& state() {
@@ -56,7 +34,7 @@ State& state() {
 }  // namespace
 
 std::uint64_t NavMeshCache::hashOf(const NavGeometry& g, const NavMeshSettings& s) {
-    Hasher h;
+    Fnv1a h;
     h.value(std::uint32_t{1});  // bump when the build pipeline changes what it produces
     h.value(g.vertices.size());
     for (Vec3 v : g.vertices) h.v3(v);
@@ -79,8 +57,19 @@ std::uint64_t NavMeshCache::hashOf(const NavGeometry& g, const NavMeshSettings& 
     return h.result();
 }
 
+std::filesystem::path NavMeshCache::cacheFile(const std::filesystem::path& cacheDir, std::uint64_t key) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.navmesh", static_cast<unsigned long long>(key));
+    return cacheDir / name;
+}
+
 std::shared_ptr<const NavMesh> NavMeshCache::get(const NavGeometry& geometry,
                                                  const NavMeshSettings& settings) {
+    return get(geometry, settings, NavMeshStore{});
+}
+
+std::shared_ptr<const NavMesh> NavMeshCache::get(const NavGeometry& geometry, const NavMeshSettings& settings,
+                                                 const NavMeshStore& store) {
     const std::uint64_t key = hashOf(geometry, settings);
     State& st = state();
     // Held across the build so two loads of one level never build it twice.
@@ -92,14 +81,40 @@ std::shared_ptr<const NavMesh> NavMeshCache::get(const NavGeometry& geometry,
             return e.mesh;
         }
     }
+    auto log = [&](const std::string& line) {
+        if (store.log) store.log(line);
+    };
+    const std::filesystem::path cached = store.cacheDir.empty() ? std::filesystem::path{} : cacheFile(store.cacheDir, key);
     std::shared_ptr<const NavMesh> mesh;
-    try {
-        mesh = NavMeshBuilder(settings).build(geometry);
-    } catch (...) {
-        if (bucket.empty()) st.entries.erase(key);
-        throw;
+    for (const std::filesystem::path* file : {&store.baked, &cached}) {
+        if (file->empty()) continue;
+        NavMeshFile::Result r = NavMeshFile::read(*file, key, settings);
+        if (r.status == NavMeshFile::Status::Loaded) {
+            mesh = std::move(r.mesh);
+            ++st.fileLoads;
+            break;
+        }
+        if (r.status != NavMeshFile::Status::Missing)
+            log("Navigation mesh " + file->string() + " is " +
+                (r.status == NavMeshFile::Status::Stale ? "stale" : "damaged") + " (" + r.problem +
+                "): " + (file == &store.baked ? "not used" : "built again"));
     }
-    ++st.builds;
+    if (!mesh) {
+        std::shared_ptr<const NavMesh> built;
+        try {
+            built = NavMeshBuilder(settings).build(geometry);
+        } catch (...) {
+            if (bucket.empty()) st.entries.erase(key);
+            throw;
+        }
+        ++st.builds;
+        if (!cached.empty()) {
+            std::string error;
+            if (!NavMeshFile::write(cached, NavMeshFile::encode(*built, key), error))
+                log("Navigation mesh cache not written: " + error);
+        }
+        mesh = std::move(built);
+    }
     bucket.push_back({geometry, settings, mesh});
     return mesh;
 }
@@ -112,6 +127,11 @@ std::size_t NavMeshCache::buildCount() {
 std::size_t NavMeshCache::hitCount() {
     std::lock_guard lock(state().mutex);
     return state().hits;
+}
+
+std::size_t NavMeshCache::fileLoads() {
+    std::lock_guard lock(state().mutex);
+    return state().fileLoads;
 }
 
 std::size_t NavMeshCache::size() {

@@ -25,6 +25,11 @@ struct NavMesh::Impl {
     Vec3 bmin, bmax;
     double buildSeconds = 0.0;
 
+    // A mesh over one packed tile (from dtCreateNavMeshData or a file). Takes the tile, which
+    // must come from dtAlloc, in every case; throws NavError naming `what` when Detour refuses it.
+    static std::unique_ptr<Impl> adopt(unsigned char* tile, int size, const NavMeshSettings& settings,
+                                       const char* what);
+
     static constexpr unsigned short kWalkFlag = 0x01;
     static constexpr int kMaxPathPolys = 1024;
     static constexpr int kMaxQueryNodes = 4096;

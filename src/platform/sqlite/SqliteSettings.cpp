@@ -1,6 +1,9 @@
 #include "platform/sqlite/SqliteSettings.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -9,9 +12,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cerrno>
+#include <cctype>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -36,9 +43,12 @@ constexpr int kSchemaVersion = 1;
 // without a type on purpose: a REAL column stores whole-number doubles as integers on disk,
 // which turns -0.0 into 0.0; with no type affinity the bound double is kept as an 8-byte
 // IEEE REAL bit for bit.
+//
+// Two games started together on a fresh profile may both find the file empty: the write lock
+// taken by BEGIN IMMEDIATE orders them, and IF NOT EXISTS makes the second creation a no-op.
 constexpr const char* kCreateSchema =
     "BEGIN IMMEDIATE;"
-    "CREATE TABLE settings("
+    "CREATE TABLE IF NOT EXISTS settings("
     " key TEXT PRIMARY KEY NOT NULL,"
     " kind INTEGER NOT NULL CHECK (kind IN (0, 1, 2)),"
     " ival INTEGER, fval, sval TEXT) WITHOUT ROWID;"
@@ -96,12 +106,49 @@ fs::path withSuffix(const fs::path& p, std::string_view suffix) {
 
 constexpr std::string_view kCompanions[] = {"-wal", "-shm", "-journal"};
 
+// How long a lock held by another connection is waited for. Opening happens once, before the
+// first frame, so it may wait for a slow tool; a commit happens every frame, so it waits
+// less than a frame and otherwise retries at the next one.
+// SQLite returns "busy" at once where waiting could deadlock (turning a fresh file to WAL
+// while another connection writes it), so opening also retries as a whole.
+constexpr int kOpenBusyMs = 5000;
+constexpr int kOpenAttemptBusyMs = 100;
+constexpr int kCommitBusyMs = 10;
+
+// Only these mean the file itself is unusable; every other failure (locked, read-only, out
+// of memory, I/O, full disk) says nothing about the file's contents and must never move it.
+bool meansDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+bool meansBusy(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// One line per kind of commit failure: what the player loses, in words.
+std::string failureKind(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL: return "disk full";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return "locked by another program";
+        case SQLITE_READONLY: return "file became read-only";
+        case SQLITE_IOERR: return "input/output error";
+        case SQLITE_CANTOPEN: return "file cannot be opened";
+        default: return "error " + std::to_string(rc & 0xff);
+    }
+}
+
 }  // namespace
 
 struct SqliteSettings::Impl {
+    const SqliteSettings* owner = nullptr;
     fs::path path;
-    LogFn log;
     fs::path movedAside;
+    int lockFd = -1;          // holds the profile lock while this game runs
+    bool readOnly = false;    // the file is read but never written
+    bool inUseElsewhere = false;
 
     sqlite3* db = nullptr;
     sqlite3_stmt* begin = nullptr;
@@ -113,25 +160,26 @@ struct SqliteSettings::Impl {
     ValueMap values;
     KeySet dirty;           // keys whose row must be written (present in values) or deleted
     bool clearAll = false;  // DeleteAll() since the last commit: wipe the table first
-    std::string lastCommitError;
     int failedCommits = 0;
+    bool failureLogged = false;       // a failure of this streak is in the log
+    std::unordered_set<std::string> loggedKinds;  // commit failures already reported
+    int lastRc = SQLITE_OK;           // result of the last failed call (see dbError)
 
-    void say(const std::string& line) const {
-        if (!log) return;
-        // A throwing log sink must not take the game (or a destructor) down with it.
-        try {
-            log(line);
-        } catch (...) {
-        }
+    void say(const std::string& line) const { owner->say(line); }
+
+    std::string dbError() {
+        lastRc = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+        return db ? sqlite3_errmsg(db) : "out of memory";
     }
 
-    std::string dbError() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+    bool saving() const { return db && !readOnly; }
 
     // Runs SQL that returns no rows we need.
     bool exec(const char* sql, std::string& why) {
         char* msg = nullptr;
         if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
-        why = msg ? msg : dbError();
+        const std::string error = dbError();  // also keeps the result code
+        why = msg ? msg : error;
         sqlite3_free(msg);
         return false;
     }
@@ -176,8 +224,9 @@ struct SqliteSettings::Impl {
         db = nullptr;
     }
 
-    // Reads every row; any row that does not follow the schema makes the whole file
-    // unusable, because it was not written by this code.
+    // Reads every row. A row that does not follow the schema (written by some other tool) is
+    // left in the file untouched and read as absent, or clamped to what our types can hold,
+    // with a line naming its key: one odd row must not cost the player the rest.
     bool loadRows(std::string& why) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT key, kind, ival, fval, sval FROM settings", -1, &st,
@@ -185,32 +234,36 @@ struct SqliteSettings::Impl {
             why = "unexpected table layout: " + dbError();
             return false;
         }
+        const auto rowLine = [this](const std::string& key, const std::string& what) {
+            say("settings store " + path.string() + ": stored value \"" + key + "\" " + what);
+        };
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            if (sqlite3_column_type(st, 0) != SQLITE_TEXT ||
-                sqlite3_column_type(st, 1) != SQLITE_INTEGER) {
-                why = "row with a non-text key or non-integer kind";
-                break;
+            if (sqlite3_column_type(st, 0) != SQLITE_TEXT) {
+                say("settings store " + path.string() + ": skipped a row whose key is not text");
+                continue;
             }
             std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
                             static_cast<size_t>(sqlite3_column_bytes(st, 0)));
-            const int64_t kind = sqlite3_column_int64(st, 1);
+            const int64_t kind = sqlite3_column_type(st, 1) == SQLITE_INTEGER ? sqlite3_column_int64(st, 1) : -1;
             const int valueCol = kind == kKindInt ? 2 : kind == kKindFloat ? 3 : 4;
             const int type = sqlite3_column_type(st, valueCol);
             if (kind == kKindInt && type == SQLITE_INTEGER) {
                 const int64_t v = sqlite3_column_int64(st, 2);
-                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-                    why = "integer out of range for key '" + key + "'";
-                    break;
-                }
-                values.emplace(std::move(key), static_cast<int>(v));
+                const int64_t clamped = std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
+                                                            std::numeric_limits<int>::max());
+                if (clamped != v)
+                    rowLine(key, std::to_string(v) + " does not fit an integer; read as " +
+                                     std::to_string(clamped));
+                values.emplace(std::move(key), static_cast<int>(clamped));
             } else if (kind == kKindFloat && (type == SQLITE_FLOAT || type == SQLITE_NULL)) {
                 // SQLite stores a bound NaN as NULL, so NULL in a float row reads back as NaN.
-                const double v = type == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
-                                                     : sqlite3_column_double(st, 3);
+                double v = type == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
+                                               : sqlite3_column_double(st, 3);
                 if (std::isfinite(v) && std::fabs(v) > static_cast<double>(FLT_MAX)) {
-                    why = "float out of range for key '" + key + "'";
-                    break;
+                    const double clamped = std::copysign(static_cast<double>(FLT_MAX), v);
+                    rowLine(key, "does not fit a float; read as " + std::to_string(clamped));
+                    v = clamped;
                 }
                 values.emplace(std::move(key), static_cast<float>(v));
             } else if (kind == kKindString && type == SQLITE_TEXT) {
@@ -219,11 +272,10 @@ struct SqliteSettings::Impl {
                     std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)),
                                 static_cast<size_t>(sqlite3_column_bytes(st, 4))));
             } else {
-                why = "row for key '" + key + "' does not match its kind " + std::to_string(kind);
-                break;
+                rowLine(key, "does not match its kind " + std::to_string(kind) + "; read as absent");
             }
         }
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) why = dbError();
+        if (rc != SQLITE_DONE) why = dbError();
         sqlite3_finalize(st);
         if (!why.empty()) values.clear();
         return why.empty();
@@ -236,37 +288,59 @@ struct SqliteSettings::Impl {
         return false;
     }
 
-    // Opens path as our store and loads it. On false, `why` says what was wrong and the
-    // connection is closed without having written to the file (except for a fresh file).
-    bool tryOpen(std::string& why) {
-        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-        const int rc = sqlite3_open_v2(path.string().c_str(), &db, flags, nullptr);
-        if (rc != SQLITE_OK) {
-            why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            closeDb(true);
-            return false;
-        }
-        const bool ok = inspectAndLoad(why);
-        if (!ok) closeDb(true);
-        return ok;
+    // What an attempt to open the file found.
+    enum class Opened {
+        Ok,
+        Unusable,  // not a database, damaged or not ours: the only case that moves the file
+        Busy,      // still locked by another connection after the wait
+        Failed,    // anything else (permissions, I/O, memory): the file is left alone
+    };
+
+    // The outcome of a failed call, from the result code it left behind.
+    Opened failedWith() const {
+        if (meansDamage(lastRc)) return Opened::Unusable;
+        if (meansBusy(lastRc)) return Opened::Busy;
+        return Opened::Failed;
     }
 
-    bool inspectAndLoad(std::string& why) {
-        sqlite3_extended_result_codes(db, 1);
-        // A frame must never wait on a lock held by another process: a busy file fails the
-        // commit at once and the next frame retries.
-        sqlite3_busy_timeout(db, 0);
-        if (sqlite3_db_readonly(db, "main") == 1) {
-            why = "file cannot be written";
-            return false;
+    // Opens path as our store and loads it. On anything but Ok, `why` says what was wrong and
+    // the connection is closed without having written to the file (except for a fresh file).
+    Opened tryOpen(int flags, std::string& why, const std::string& name = {}) {
+        why.clear();
+        const std::string& file = name.empty() ? path.string() : name;
+        const int rc = sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            lastRc = db ? sqlite3_extended_errcode(db) : rc;
+            closeDb(true);
+            // A folder (or anything that is not a file) where the store should be cannot be
+            // opened as a database at all.
+            std::error_code ec;
+            if ((rc & 0xff) == SQLITE_CANTOPEN && pathExists(path) && !fs::is_regular_file(path, ec))
+                return Opened::Unusable;
+            return failedWith();
         }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kOpenAttemptBusyMs);
+        const Opened outcome = inspectAndLoad(why);
+        if (outcome != Opened::Ok) {
+            values.clear();
+            closeDb(true);
+            return outcome;
+        }
+        sqlite3_busy_timeout(db, kCommitBusyMs);
+        return Opened::Ok;
+    }
+
+    Opened inspectAndLoad(std::string& why) {
+        readOnly = sqlite3_db_readonly(db, "main") == 1;
         // Everything up to the load only reads, so a file that is not ours is moved aside
         // byte for byte as it was found.
         std::string check;
-        if (!queryText("PRAGMA quick_check", check, why)) return false;
+        if (!queryText("PRAGMA quick_check", check, why)) return failedWith();
         if (check != "ok") {
             why = "damaged: " + check;
-            return false;
+            return Opened::Unusable;
         }
         int64_t objects = 0, appId = 0, version = 0, tables = 0;
         if (!queryInt(
@@ -277,7 +351,7 @@ struct SqliteSettings::Impl {
             !queryInt(
                 "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'settings'",
                 tables, why))
-            return false;
+            return failedWith();
         const bool fresh = objects == 0 && (appId == 0 || appId == kApplicationId);
         if (!fresh) {
             if (appId != kApplicationId || version != kSchemaVersion || tables != 1 ||
@@ -285,29 +359,39 @@ struct SqliteSettings::Impl {
                 why = "not a settings store (application id " + std::to_string(appId) +
                       ", version " + std::to_string(version) + ", " + std::to_string(objects) +
                       " schema objects)";
-                return false;
+                return Opened::Unusable;
             }
-            if (!loadRows(why)) return false;
+            if (!loadRows(why)) return failedWith();
         }
+        if (readOnly) return Opened::Ok;  // nothing below may write
 
         std::string mode;
-        if (!queryText("PRAGMA journal_mode = WAL", mode, why)) return false;
+        if (!queryText("PRAGMA journal_mode = WAL", mode, why)) return failedWith();
         // Some file systems cannot share memory between processes; the store still works
         // with a rollback journal, only commits cost an extra write.
         if (mode != "wal")
             say("settings store " + path.string() + ": journal mode is '" + mode + "', not WAL");
         // With WAL, NORMAL keeps every commit across a crash of the game; only a power cut
         // can lose the last commits, never corrupt the file.
-        if (!exec("PRAGMA synchronous = NORMAL", why)) return false;
-        if (fresh && !exec(kCreateSchema, why)) return false;
+        if (!exec("PRAGMA synchronous = NORMAL", why)) return failedWith();
+        if (fresh) {
+            if (!exec(kCreateSchema, why)) {
+                if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                return failedWith();
+            }
+            // Another game may have created the table first and already written to it.
+            if (!loadRows(why)) return failedWith();
+        }
 
-        return prepare("BEGIN IMMEDIATE", begin, why) && prepare("COMMIT", commitTx, why) &&
-               prepare(
-                   "INSERT OR REPLACE INTO settings(key, kind, ival, fval, sval) "
-                   "VALUES (?1, ?2, ?3, ?4, ?5)",
-                   upsert, why) &&
-               prepare("DELETE FROM settings WHERE key = ?1", remove, why) &&
-               prepare("DELETE FROM settings", removeAll, why);
+        const bool ok =
+            prepare("BEGIN IMMEDIATE", begin, why) && prepare("COMMIT", commitTx, why) &&
+            prepare(
+                "INSERT OR REPLACE INTO settings(key, kind, ival, fval, sval) "
+                "VALUES (?1, ?2, ?3, ?4, ?5)",
+                upsert, why) &&
+            prepare("DELETE FROM settings WHERE key = ?1", remove, why) &&
+            prepare("DELETE FROM settings", removeAll, why);
+        return ok ? Opened::Ok : failedWith();
     }
 
     // Renames the file and its companions to a name not yet taken. Returns false when
@@ -343,38 +427,112 @@ struct SqliteSettings::Impl {
         return why.empty();
     }
 
+    // One game at a time writes a profile. The lock is an flock on "<file>.lock", which the
+    // system drops when the process ends however it ends, so a killed game never leaves its
+    // profile locked. Returns false only when another process holds the lock; a lock file
+    // that cannot be made (read-only folder) leaves the decision to the file's own access.
+    bool lockProfile() {
+        const std::string lockPath = withSuffix(path, ".lock").string();
+        lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (lockFd < 0) lockFd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (lockFd < 0) return true;
+        int rc;
+        do rc = ::flock(lockFd, LOCK_EX | LOCK_NB);
+        while (rc != 0 && errno == EINTR);
+        if (rc == 0 || errno != EWOULDBLOCK) return true;
+        ::close(lockFd);
+        lockFd = -1;
+        return false;
+    }
+
+    void unlockProfile() {
+        if (lockFd >= 0) ::close(lockFd);
+        lockFd = -1;
+    }
+
+    // The file as a URI that opens it as never changing (no locks, no -shm file needed).
+    std::string immutableUri() const {
+        std::string uri = "file:";
+        for (unsigned char c : path.string()) {
+            if (std::isalnum(c) || std::strchr("/-._~", c)) {
+                uri += static_cast<char>(c);
+            } else {
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                uri += '%';
+                uri += kHex[c >> 4];
+                uri += kHex[c & 15];
+            }
+        }
+        return uri + "?immutable=1";
+    }
+
     void open() {
+        const std::string store = "settings store " + path.string();
         std::error_code ec;
         if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
         if (ec) {
-            say("settings store " + path.string() + ": cannot create folder " +
-                path.parent_path().string() + " (" + ec.message() +
-                "); settings will not be saved");
+            say(store + ": cannot create folder " + path.parent_path().string() + " (" +
+                ec.message() + "); settings will not be saved");
             return;
         }
         std::string why;
-        if (tryOpen(why)) return;
-        values.clear();
+        if (!lockProfile()) {
+            inUseElsewhere = true;
+            // Read what the other game has saved so far, then let go of the file.
+            const bool read = pathExists(path) && tryOpen(SQLITE_OPEN_READONLY, why) == Opened::Ok;
+            closeDb(true);
+            readOnly = false;
+            say(store + " is in use by another running game: " +
+                (read ? "playing with the values stored so far" : "playing with an empty store (" + why + ")") +
+                "; changes in this game will not be saved");
+            return;
+        }
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenBusyMs);
+        Opened outcome;
+        while ((outcome = tryOpen(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, why)) == Opened::Busy &&
+               std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // A file we may not write, or one in a folder we may not write (no room for its
+        // journal), can still be read.
+        if (outcome == Opened::Failed && pathExists(path)) {
+            std::string readWhy;
+            // In a folder where no -shm file can be made, no other game can be writing the
+            // file either, so it may be read as an unchanging file.
+            if (tryOpen(SQLITE_OPEN_READONLY, readWhy) == Opened::Ok ||
+                tryOpen(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, readWhy, immutableUri()) == Opened::Ok) {
+                readOnly = true;
+                outcome = Opened::Ok;
+            } else {
+                why += "; reading only: " + readWhy;
+            }
+        }
+        switch (outcome) {
+            case Opened::Ok:
+                if (readOnly)
+                    say(store + " cannot be written: playing with the stored values; changes will not be saved");
+                return;
+            case Opened::Busy:
+                say(store + " is locked by another program (" + why + ") after waiting " +
+                    std::to_string(kOpenBusyMs / 1000) + " s: left as it is; settings will not be saved");
+                return;
+            case Opened::Failed:
+                say(store + (pathExists(path) ? " cannot be opened (" : " cannot be created (") + why +
+                    "): left as it is; settings will not be saved");
+                return;
+            case Opened::Unusable:
+                break;
+        }
 
         std::string where, moveError;
-        if (!pathExists(path)) {
-            say("settings store " + path.string() + " cannot be created (" + why +
-                "); settings will not be saved");
-            return;
-        }
         if (!moveAside(where, moveError)) {
-            say("settings store " + path.string() + " cannot be read (" + why +
-                ") and could not be moved aside (" + moveError + "); settings will not be saved");
+            say(store + " cannot be read (" + why + ") and could not be moved aside (" + moveError +
+                "); settings will not be saved");
             return;
         }
-        say("settings store " + path.string() + " cannot be read (" + why + "); moved it to " +
-            where + " and started an empty store");
+        say(store + " cannot be read (" + why + "); moved it to " + where + " and started an empty store");
         std::string freshWhy;
-        if (!tryOpen(freshWhy)) {
-            values.clear();
-            say("settings store " + path.string() + ": fresh file cannot be created (" + freshWhy +
-                "); settings will not be saved");
-        }
+        if (tryOpen(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, freshWhy) != Opened::Ok)
+            say(store + ": fresh file cannot be created (" + freshWhy + "); settings will not be saved");
     }
 
     bool step(sqlite3_stmt* st, std::string& why) {
@@ -417,25 +575,28 @@ struct SqliteSettings::Impl {
 
     void commit() {
         if (!clearAll && dirty.empty()) return;
-        std::string why = "no file is open";
-        if (db && writePending(why)) {
-            if (failedCommits > 0)
-                say("settings store " + path.string() + ": saved again after " +
-                    std::to_string(failedCommits) + " failed commits");
+        // A store that cannot save said so once when it opened; its changes live in memory.
+        if (!saving()) return;
+        std::string why;
+        if (writePending(why)) {
+            if (failureLogged)
+                say("settings store " + path.string() + ": progress is being saved again (after " +
+                    std::to_string(failedCommits) + " failed commits)");
             failedCommits = 0;
-            lastCommitError.clear();
+            failureLogged = false;
             dirty.clear();
             clearAll = false;
             return;
         }
-        if (db && !sqlite3_get_autocommit(db))
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        const int rc = lastRc;
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         ++failedCommits;
-        // One line per distinct error: a full disk fails every frame and must not flood the log.
-        if (why != lastCommitError)
-            say("settings store " + path.string() + ": commit failed (" + why + "); " +
-                std::to_string(dirty.size()) + " changed keys kept for the next commit");
-        lastCommitError = why;
+        // One line per kind of failure: a full disk fails every frame and must not flood the log.
+        if (loggedKinds.insert(failureKind(rc)).second) {
+            failureLogged = true;
+            say("settings store " + path.string() + ": commit failed (" + why +
+                "): progress is not being saved; the changes are kept in memory and retried every frame");
+        }
     }
 
     const StoredValue* find(std::string_view key) const {
@@ -461,47 +622,25 @@ struct SqliteSettings::Impl {
 };
 
 SqliteSettings::SqliteSettings(fs::path file, LogFn log) : impl_(std::make_unique<Impl>()) {
+    setLog(std::move(log));
+    impl_->owner = this;
     impl_->path = std::move(file);
-    impl_->log = std::move(log);
     impl_->open();
 }
 
 SqliteSettings::~SqliteSettings() {
     impl_->commit();
     impl_->closeDb(false);
+    impl_->unlockProfile();
 }
 
-int SqliteSettings::GetInt(std::string_view key, int defaultValue) const {
-    const StoredValue* v = impl_->find(key);
-    const int* i = v ? std::get_if<int>(v) : nullptr;
-    return i ? *i : defaultValue;
-}
-
-float SqliteSettings::GetFloat(std::string_view key, float defaultValue) const {
-    const StoredValue* v = impl_->find(key);
-    const float* f = v ? std::get_if<float>(v) : nullptr;
-    return f ? *f : defaultValue;
-}
-
-std::string SqliteSettings::GetString(std::string_view key, std::string_view defaultValue) const {
-    const StoredValue* v = impl_->find(key);
-    const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
-    return s ? *s : std::string(defaultValue);
-}
-
-std::optional<StoredValue> SqliteSettings::Get(std::string_view key) const {
-    const StoredValue* v = impl_->find(key);
-    if (!v) return std::nullopt;
-    return *v;
-}
+const StoredValue* SqliteSettings::find(std::string_view key) const { return impl_->find(key); }
 
 void SqliteSettings::SetInt(std::string_view key, int value) { impl_->set(key, value); }
 void SqliteSettings::SetFloat(std::string_view key, float value) { impl_->set(key, value); }
 void SqliteSettings::SetString(std::string_view key, std::string_view value) {
     impl_->set(key, value);
 }
-
-bool SqliteSettings::HasKey(std::string_view key) const { return impl_->find(key) != nullptr; }
 
 void SqliteSettings::DeleteKey(std::string_view key) {
     const auto it = impl_->values.find(key);
@@ -531,7 +670,9 @@ std::vector<std::string> SqliteSettings::keys() const {
 
 const fs::path& SqliteSettings::file() const { return impl_->path; }
 const fs::path& SqliteSettings::movedAsideTo() const { return impl_->movedAside; }
-bool SqliteSettings::persistent() const { return impl_->db != nullptr; }
+bool SqliteSettings::persistent() const { return impl_->saving(); }
+bool SqliteSettings::readOnly() const { return impl_->readOnly; }
+bool SqliteSettings::inUseElsewhere() const { return impl_->inUseElsewhere; }
 bool SqliteSettings::hasPendingChanges() const { return impl_->clearAll || !impl_->dirty.empty(); }
 
 }  // namespace scope

@@ -1,9 +1,13 @@
 // Navigation agents walking meshes built from the scene's colliders.
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "ColliderTestSupport.h"
 #include "platform/colliders/NavAgent.h"
+#include "platform/navigation/NavMeshBuilder.h"
 #include "platform/navigation/NavMeshCache.h"
+#include "platform/navigation/NavMeshFile.h"
 
 namespace scope::test {
 namespace {
@@ -126,6 +130,40 @@ TEST_F(NavigationComponents, StoppingSpeedPauseAndWarpsApplyAtRunTime) {
     for (int i = 0; i < 900 && a->remainingDistance() > 0.0f; ++i) frames(1);
     EXPECT_LT(flatDistance(pos(), {20, 0, 0}), 0.3f) << "and still reaches its destination";
     EXPECT_LT(flatDistance(pos("/Idle"), {-20, 0, 10}), 0.01f);
+}
+
+TEST_F(NavigationComponents, LevelUsesItsBakedMeshUntilItsGeometryChanges) {
+    load(kYard);
+    const std::filesystem::path baked = NavigationSystem::bakedMeshFile(dir.path(), "S");
+    std::string error;
+    ASSERT_TRUE(NavMeshFile::write(
+        baked, NavMeshFile::encode(*nav->mesh(), NavMeshCache::hashOf(nav->gatherGeometry(), nav->meshSettings)), error))
+        << error;
+
+    NavMeshCache::clear();  // a new start of the game
+    size_t loads = NavMeshCache::fileLoads();
+    load(kYard);
+    EXPECT_EQ(nav->meshBuilds(), 0u);
+    EXPECT_EQ(NavMeshCache::fileLoads(), loads + 1);
+    ASSERT_TRUE(agent()->SetDestination(kNorth));
+    frames(1);
+    EXPECT_GT(agent()->remainingDistance(), 24.0f) << "the baked mesh knows the wall";
+
+    // The wall moved 10 m east after baking (now x from -5 to 15): the way north is round its
+    // west end, much shorter.
+    NavMeshCache::clear();
+    std::string moved = kYard;
+    moved.replace(moved.find("[-5, 1.5, 0]"), 12, "[5, 1.5, 0]");
+    load(moved);
+    EXPECT_EQ(nav->meshBuilds(), 1u);
+    EXPECT_TRUE(logged("S.navmesh is stale"));
+    const auto fresh = NavMeshBuilder(nav->meshSettings).build(nav->gatherGeometry());
+    const auto a = nav->mesh()->tileData(), b = fresh->tileData();
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()));
+    ASSERT_TRUE(agent()->SetDestination(kNorth));
+    frames(1);
+    EXPECT_LT(agent()->remainingDistance(), 18.0f);
+    EXPECT_LT(nav->mesh()->findPath({-5, 0, -8}, kNorth).corners.at(1).x, -5.0f) << "round the west end";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "SqliteTestSupport.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -75,16 +76,6 @@ const BadFileCase kBadFiles[] = {
      [](const fs::path& f) {
          writeGoodStore(f);
          rawExec(f, "PRAGMA user_version = 2;");
-     }},
-    {"row whose value does not match its kind",
-     [](const fs::path& f) {
-         writeGoodStore(f);
-         rawExec(f, "UPDATE settings SET ival = NULL, sval = 'x' WHERE key = 'level';");
-     }},
-    {"integer row out of int range",
-     [](const fs::path& f) {
-         writeGoodStore(f);
-         rawExec(f, "UPDATE settings SET ival = 4294967296 WHERE key = 'level';");
      }},
     {"a folder where the file should be",
      [](const fs::path& f) {
@@ -196,6 +187,33 @@ TEST(SqliteSettingsCorruption, MovedFilesAreNeverOverwritten) {
         EXPECT_EQ(readBytes(moves[i].first), moves[i].second);
         for (size_t j = i + 1; j < moves.size(); ++j) EXPECT_NE(moves[i].first, moves[j].first);
     }
+}
+
+// A row no writer of ours makes (another tool edited the file) costs only itself: it reads as
+// absent, or clamped to what our types hold, with a line naming its key; the file stays.
+TEST(SqliteSettingsCorruption, OddRowsAreReadAsAbsentOrClampedAndTheRestIsKept) {
+    TempDir dir;
+    const fs::path file = dir / "settings.db";
+    writeGoodStore(file);
+    rawExec(file,
+            "INSERT INTO settings VALUES ('big', 0, 4294967296, NULL, NULL);"
+            "INSERT INTO settings VALUES ('small', 0, -4294967296, NULL, NULL);"
+            "INSERT INTO settings VALUES ('huge', 1, NULL, 1e300, NULL);"
+            "INSERT INTO settings VALUES ('mixed', 0, NULL, NULL, 'text in an integer row');"
+            "INSERT INTO settings VALUES (x'6b6579', 2, NULL, NULL, 'a key stored as bytes');");
+    LogLines log;
+    SqliteSettings s(file, log.sink());
+    EXPECT_TRUE(s.movedAsideTo().empty()) << log.joined();
+    EXPECT_EQ(s.GetInt("level"), 3);
+    EXPECT_EQ(s.GetString("key199"), std::string(100, 'a' + 199 % 26));
+    EXPECT_EQ(s.GetInt("big"), std::numeric_limits<int>::max());
+    EXPECT_EQ(s.GetInt("small"), std::numeric_limits<int>::min());
+    EXPECT_EQ(s.GetFloat("huge"), std::numeric_limits<float>::max());
+    EXPECT_FALSE(s.HasKey("mixed"));
+    ASSERT_EQ(log.lines.size(), 5u) << log.joined();
+    for (const char* key : {"\"big\"", "\"small\"", "\"huge\"", "\"mixed\"", "not text"})
+        EXPECT_NE(log.joined().find(key), std::string::npos) << key;
+    EXPECT_THAT(filesContaining(dir.path(), ".corrupt-"), IsEmpty());
 }
 
 TEST(SqliteSettingsCorruption, EmptyFileIsANewStoreNotABadOne) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -88,7 +89,16 @@ TEST_F(SqliteSettingsTest, TypedReadsAndDefaultsLiveAndAfterReopen) {
     }
     auto s = open();
     expectReads(*s, "after reopen");
-    EXPECT_THAT(log.lines, IsEmpty());
+    // A read of the wrong type is told once per key and store, naming the key: two stores
+    // here, and seven keys that hold another type than some read asks for.
+    ASSERT_EQ(log.lines.size(), 14u) << log.joined();
+    for (const char* key : {"volume", "Volume", "sensitivity", "name", "tutorialDone", "retyped", "wholeFloat"}) {
+        const std::string quoted = std::string("\"") + key + "\"";
+        EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                                [&](const std::string& l) { return l.find(quoted) != std::string::npos; }),
+                  2)
+            << key;
+    }
 }
 
 TEST_F(SqliteSettingsTest, EdgeValuesRoundTripExactly) {
@@ -274,7 +284,7 @@ TEST_F(SqliteSettingsTest, CreatesMissingParentFolders) {
 }
 
 // A folder that cannot be created (a file is in the way) must not stop the game: the store
-// works from memory and says once per error that nothing is saved.
+// works from memory and says once that nothing is saved.
 TEST_F(SqliteSettingsTest, UnusableFolderGivesMemoryOnlyStore) {
     writeBytes(dir / "blocker", "not a folder");
     file = dir / "blocker/settings.db";
@@ -286,7 +296,7 @@ TEST_F(SqliteSettingsTest, UnusableFolderGivesMemoryOnlyStore) {
     EXPECT_EQ(s->GetInt("x"), 3);
     s->commit();
     s->commit();
-    EXPECT_EQ(log.lines.size(), 2u) << log.joined();
+    EXPECT_EQ(log.lines.size(), 1u) << log.joined();
     EXPECT_TRUE(s->hasPendingChanges());
     EXPECT_EQ(readBytes(dir / "blocker"), "not a folder");
 }
