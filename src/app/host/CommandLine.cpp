@@ -24,7 +24,7 @@ const char* CommandLine::usage() {
            "                 [--clock-start YYYY-MM-DDTHH:MM:SSZ] [--no-record]\n"
            "       scopeline --replay FILE [--headless] [--until-frame N] [--speed X] [--profile DIR] [--data DIR]\n"
            "                 [--screenshot FILE [--frames N] [--size WxH]] [--fullscreen]\n"
-           "                 [--autoplay [--quest N | --story N]]\n";
+           "                 [--autoplay [--quest N | --story N]] [--list-types]\n";
 }
 
 bool CommandLine::parse(const std::vector<std::string>& args, std::string& error) {
@@ -41,6 +41,7 @@ bool CommandLine::parse(const std::vector<std::string>& args, std::string& error
         std::string v;
         if (a == "--headless") headless = true;
         else if (a == "--help" || a == "-h") help = true;
+        else if (a == "--list-types") listTypes = true;
         else if (a == "--fullscreen") fullscreen = true;
         else if (a == "--autoplay") autoplay = true;
         else if (a == "--no-record") noRecord = true;

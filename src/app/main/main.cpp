@@ -8,6 +8,7 @@
 #include "app/replay/RunRecorder.h"
 #include "app/replay/RunReplay.h"
 #include "app/script/ScriptRunner.h"
+#include "platform/FieldReference.h"
 
 using namespace scope;
 
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
     }
     if (cl.help) {
         std::cout << CommandLine::usage();
+        return 0;
+    }
+    if (cl.listTypes) {
+        std::cout << fieldReference();
         return 0;
     }
     if (!cl.replay.empty()) return runReplay(cl);
