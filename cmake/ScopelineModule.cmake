@@ -86,12 +86,19 @@ endfunction()
 # runs the game program headless on the profile folder PROFILE with ARGS (a script, a data
 # folder, the autoplay bot). Without AFTER the folder is emptied first, so the run starts as a
 # first launch; with AFTER it is the folder the test OTHER left behind (a later launch).
+# With DESKTOP the desktop program runs instead, its window on SDL's offscreen driver.
 function(scopeline_program_test name profile)
-  cmake_parse_arguments(P "" "AFTER;TIMEOUT" "ARGS" ${ARGN})
+  cmake_parse_arguments(P "DESKTOP" "AFTER;TIMEOUT" "ARGS" ${ARGN})
   if(NOT P_TIMEOUT)
     set(P_TIMEOUT 120)
   endif()
-  add_test(NAME ${name} COMMAND $<TARGET_FILE:scopeline> --headless --profile ${profile} ${P_ARGS})
+  if(P_DESKTOP)
+    add_test(NAME ${name} COMMAND $<TARGET_FILE:scopeline> --profile ${profile} ${P_ARGS})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=2")
+  else()
+    add_test(NAME ${name} COMMAND $<TARGET_FILE:scopeline> --headless --profile ${profile} ${P_ARGS})
+  endif()
   if(P_AFTER)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${P_AFTER}_done)
   else()

@@ -336,15 +336,24 @@ void CharacterDamage::CopyTransformsRecurse(Transform& src, Transform& dst) {
 }
 
 namespace {
-// Level mode: a bullet-camera kill hides the HUD and only story kills bring it back, which
-// left a touch player without the fire and zoom buttons for the rest of the mission. While
-// the mission goes on, the HUD comes back once the kill has been seen (the 2 s the story's
-// kill report waits too).
+// A bullet-camera kill hides the HUD, and the mission's own paths bring it back only for some
+// kills (story ragdoll deaths). Whatever the kind of death, ragdoll or corpse, while the
+// mission goes on the HUD comes back once the kill has been seen (the 2 s the story's kill
+// report waits too), so a touch player always has the fire and zoom buttons again. Runs on
+// mission control: a corpse kill destroys the NPC, and its routines with it.
 Routine restoreHudAfterKill(Ref<LevelManager> lm) {
     co_await wait(2.0);
     if (!lm || lm->failed()) co_return;
-    const auto& left = *lm->Amount;
-    if (std::any_of(left.begin(), left.end(), [](std::int32_t n) { return n > 0; })) lm->showGUI();
+    bool goesOn = false;
+    if (lm->runtime().settings().GetInt(keys::LevelMode) == 1) {
+        const auto& left = *lm->Amount;
+        goesOn = std::any_of(left.begin(), left.end(), [](std::int32_t n) { return n > 0; });
+    } else {
+        // Story: the last kill resets the count and a closing cutscene takes over; a kill
+        // cutscene (Guitrue) brings the HUD back itself.
+        goesOn = lm->killcounter > 0 && !lm->Guitrue;
+    }
+    if (goesOn) lm->showGUI();
 }
 }  // namespace
 
@@ -362,7 +371,7 @@ void CharacterDamage::killReport(bool fullForm) {
             return;
         }
         lm->targetKilled(gameObject().name);
-        if (fullForm) lm->StartRoutine(restoreHudAfterKill(Ref<LevelManager>(lm)));
+        lm->StartRoutine(restoreHudAfterKill(Ref<LevelManager>(lm)));
         return;
     }
     if (store.GetInt(keys::StoryMode) != 1) return;
@@ -374,7 +383,10 @@ void CharacterDamage::killReport(bool fullForm) {
         return;
     }
     lm->killcounter += 1;
-    if (!fullForm) return;
+    if (!fullForm) {
+        lm->StartRoutine(restoreHudAfterKill(Ref<LevelManager>(lm)));
+        return;
+    }
     if (lm->storylevel == kCutsceneStoryLevel && lm->killcounter == 1) {
         lm->Guitrue = true;
         StartRoutine(waitforCutscene());

@@ -11,6 +11,8 @@ void InputState::describe(TypeBuilder<InputState>& t) {
     t.order(-20);
     t.field("zoomPress", &InputState::zoomPress).field("zoomHold", &InputState::zoomHold);
     t.field("zoom", &InputState::zoom).field("fireHold", &InputState::fireHold);
+    t.field("zoomStep", &InputState::zoomStep).field("maxZoomSteps", &InputState::maxZoomSteps);
+    t.field("zoomStepFactor", &InputState::zoomStepFactor);
     t.field("reloadPress", &InputState::reloadPress);
     t.field("pauseRequest", &InputState::pauseRequest).field("settingsRequest", &InputState::settingsRequest);
     t.field("infoPauseRequest", &InputState::infoPauseRequest).field("stopRequest", &InputState::stopRequest);
@@ -18,6 +20,7 @@ void InputState::describe(TypeBuilder<InputState>& t) {
     t.field("fireButton", &InputState::fireButton).field("zoomButton", &InputState::zoomButton);
     t.field("reloadButton", &InputState::reloadButton).field("fireKey", &InputState::fireKey);
     t.field("zoomKey", &InputState::zoomKey).field("reloadKey", &InputState::reloadKey);
+    t.field("holdZoomKey", &InputState::holdZoomKey);
     t.op("RequestPause", &InputState::RequestPause).op("RequestSettings", &InputState::RequestSettings);
     t.op("RequestInfoPause", &InputState::RequestInfoPause).op("RequestStop", &InputState::RequestStop);
     t.op("SetZoomFlags", &InputState::SetZoomFlags);
@@ -59,20 +62,13 @@ void InputState::handle(bool& flag, uint64_t& seenFrame, const std::function<voi
 void InputState::Update() {
     Input& in = runtime().input();
     // Edges of the physical controls only, so flags written by the game's own buttons stand.
-    bool fire = in.touchButtonHeld(fireButton) || in.GetKey(fireKey);
+    // A key that went down since the last frame counts as held this frame even if it is up
+    // again already: a tap shorter than a frame still fires once.
+    bool fire = in.touchButtonHeld(fireButton) || in.GetKey(fireKey) || in.GetKeyDown(fireKey);
     if (fire != fireWasHeld_) fireHold = fire;
     fireWasHeld_ = fire;
 
-    bool scope = in.touchButtonHeld(zoomButton) || in.GetKey(zoomKey);
-    if (scope && !zoomWasHeld_) {
-        zoomPress = true;
-        zoomHold = true;
-        zoom = !zoom;  // the scope control toggles the view
-    } else if (!scope && zoomWasHeld_) {
-        zoomPress = false;
-        zoomHold = false;
-    }
-    zoomWasHeld_ = scope;
+    readZoomControls(in);
 
     bool reload = in.touchButtonHeld(reloadButton) || in.GetKeyDown(reloadKey);
     if (reload && !reloadWasHeld_) reloadPress = true;
@@ -105,10 +101,50 @@ void InputState::RequestStop() {
     stopRequest = true;
 }
 
+void InputState::readZoomControls(const Input& in) {
+    bool toggle = in.touchButtonHeld(zoomButton) || in.GetKey(zoomKey) || in.GetKeyDown(zoomKey);
+    if (toggle && !zoomWasHeld_) {
+        zoomPress = true;
+        zoomHold = true;
+        zoom = !zoom;
+    } else if (!toggle && zoomWasHeld_) {
+        zoomPress = false;
+        zoomHold = false;
+    }
+    zoomWasHeld_ = toggle;
+
+    // The held control: on at its press, off at its release (both may come in one frame).
+    if (in.GetKeyDown(holdZoomKey)) SetZoomFlags(true);
+    if (in.GetKeyUp(holdZoomKey)) SetZoomFlags(false);
+
+    scrolled_ += in.scrollDelta;
+    for (; scrolled_ >= 1; scrolled_ -= 1) zoomIn();
+    for (; scrolled_ <= -1; scrolled_ += 1) zoomOut();
+    if (!zoom) zoomStep = 0;
+}
+
+void InputState::zoomIn() {
+    if (!zoom) SetZoomFlags(true);
+    else zoomStep = std::min(zoomStep + 1, std::max(maxZoomSteps, 0));
+}
+
+void InputState::zoomOut() {
+    if (!zoom) return;
+    if (zoomStep > 0) --zoomStep;
+    else SetZoomFlags(false);
+}
+
+float InputState::zoomFactor() const {
+    float k = 1;
+    for (int i = 0; i < zoomStep; ++i) k *= zoomStepFactor;
+    return k;
+}
+
 void InputState::SetZoomFlags(bool on) {
     zoomPress = on;
     zoomHold = on;
     zoom = on;
+    if (!on) zoomStep = 0;
 }
 
 }  // namespace scope

@@ -25,6 +25,11 @@ public:
     bool zoomPress = false;  // the scope control was pressed (set on the press, cleared on release)
     bool zoomHold = false;   // the scope control is held
     bool zoom = false;       // the scope view is wanted; the player controller follows it
+    // Magnification steps beyond the rifle's own scope view (0 = the rifle's view); each step
+    // narrows the field of view by zoomStepFactor.
+    int zoomStep = 0;
+    int maxZoomSteps = 2;
+    float zoomStepFactor = 0.7f;
     // ---- fire and reload ----
     bool fireHold = false;     // the fire control is held: the weapon fires at its fire rate
     bool reloadPress = false;  // one-shot: the weapon runs its reload check and clears it
@@ -37,12 +42,19 @@ public:
     Ref<GameObject> gameManager;       // receives the call-backs; found by name "GameManager" if unset
     Ref<PlayerController> player;      // takes the pause presses; same object if unset
     // Named touch buttons and keys read every frame (edges only, so flags the game writes
-    // stay as written until the control itself changes).
+    // stay as written until the control itself changes). A key pressed and released between
+    // two frames counts as a press for one frame.
+    // - zoomKey and the zoom touch button toggle the scope; holdZoomKey holds it (on while
+    //   held, off on release);
+    // - the scroll wheel steps in (away from the player): from the open view into the scope,
+    //   then through the magnification steps; and back out, the last step leaving the scope.
+    //   Each whole notch is one step; fractions (touchpads) add up.
     std::string fireButton = "Fire";
     std::string zoomButton = "Zoom";
     std::string reloadButton = "Reload";
     std::string fireKey = "space";
     std::string zoomKey = "z";
+    std::string holdZoomKey = "zoom";
     std::string reloadKey = "r";
 
     static void describe(TypeBuilder<InputState>& t);
@@ -58,6 +70,8 @@ public:
     void RequestStop();
     // The scope on or off as the game's zoom buttons do: zoom-press, zoom-hold and zoom.
     void SetZoomFlags(bool on);
+    // The scope's field of view is the rifle's times this (1 at step 0).
+    float zoomFactor() const;
 
     // Requests handled so far (tests and scripts).
     int handledRequests() const { return handled_; }
@@ -66,6 +80,10 @@ private:
     bool due(bool raised, uint64_t& seenFrame) const;
     void handle(bool& flag, uint64_t& seenFrame, const std::function<void(GameObject&)>* callBack);
     uint64_t pauseSeen_ = 0, settingsSeen_ = 0, infoSeen_ = 0, stopSeen_ = 0;
+    void readZoomControls(const Input& in);
+    void zoomIn();
+    void zoomOut();
+    float scrolled_ = 0;  // wheel notches not yet turned into steps
     bool fireWasHeld_ = false, zoomWasHeld_ = false, reloadWasHeld_ = false;
     int handled_ = 0;
 };

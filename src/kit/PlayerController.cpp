@@ -69,7 +69,9 @@ void PlayerController::applyView() {
     Camera* cam = camera();
     if (!cam) return;
     WeaponController* w = WeaponController::instance.get();
-    cam->fieldOfView = zoomed && w ? w->zoomFieldOfView : normalFieldOfView;
+    InputState* in = input.get();
+    float magnify = in ? in->zoomFactor() : 1.0f;
+    cam->fieldOfView = zoomed && w ? w->zoomFieldOfView * magnify : normalFieldOfView;
 }
 
 void PlayerController::OnDisable() {

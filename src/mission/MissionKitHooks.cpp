@@ -59,10 +59,12 @@ bool MissionKitHooks::startingView(int quest, Vec3& euler) {
 }
 
 void MissionKitHooks::playerDied(PlayerController& player) {
-    if (LevelManager* lm = CombatLink::levelManagerFor(player.gameObject()))
+    if (LevelManager* lm = CombatLink::levelManagerFor(player.gameObject())) {
+        lm->failBecause(LevelManager::FailCause::PlayerKilled);
         lm->GameOver();
-    else
+    } else {
         player.runtime().log().Log("Player: " + player.gameObject().name + " names no level to fail");
+    }
 }
 
 void MissionKitHooks::mineEntered(Mine& mine, GameObject& entering) {

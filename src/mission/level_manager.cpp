@@ -106,7 +106,9 @@ void LevelManager::describe(TypeBuilder<LevelManager>& t) {
         .field("commentBtn", &LevelManager::commentBtn)
         .field("mailto", &LevelManager::mailto)
         .field("subject", &LevelManager::subject)
-        .field("body", &LevelManager::body);
+        .field("body", &LevelManager::body)
+        .field("failReasonLabels", &LevelManager::failReasonLabels)
+        .field("rewardLabel", &LevelManager::rewardLabel);
 
     // Operations that buttons, timelines and scripts call by name.
     t.op("setLevelID", &LevelManager::setLevelID)

@@ -35,6 +35,9 @@ class LevelManager : public Behaviour {
 public:
     using Names = std::shared_ptr<std::vector<std::string>>;
     using Counts = std::shared_ptr<std::vector<std::int32_t>>;
+    // Why a mission fails. The first cause given stands; a failure without one (a level
+    // trigger calling GameOver) reads as Compromised.
+    enum class FailCause { None, TargetEscaped, WrongTarget, OutOfTime, OutOfAmmo, PlayerKilled, Compromised };
 
     // Level-mode missions that have a briefing panel, a starting view and a success step.
     static constexpr int kLevelCount = 12;
@@ -174,11 +177,26 @@ private:
     std::vector<Ref<Image>> stars;
     Ref<GameObject> rateBtn;
     Ref<GameObject> commentBtn;
+    FailCause failCause_ = FailCause::None;
+    std::int32_t coinsAtStart_ = 0;  // the coin balance when the level started
+    std::int32_t killsPaid_ = 0;     // kills paid 100 coins each
+    std::int32_t missionReward_ = 0; // coins the mission itself paid (story success)
 
 public:
     std::string mailto;
     std::string subject;
     std::string body;
+    // What the outcome popups tell the player: why the mission failed (a label on each
+    // failure popup) and what the coins of a success were for.
+    std::vector<Ref<GameObject>> failReasonLabels;
+    Ref<GameObject> rewardLabel;
+
+    // Why a mission fails (see FailCause).
+    void failBecause(FailCause cause);
+    FailCause failCause() const { return failCause_; }
+    static std::string failReason(FailCause cause);
+    // The success popup's account: kills paid, mission reward, bounties and finds, total.
+    std::string rewardBreakdown() const;
 
     static void describe(TypeBuilder<LevelManager>& t);
 

@@ -56,6 +56,7 @@ void LevelManager::targetKilled(std::string targetName) {
     const std::string name = withoutWhiteSpace(targetName);
     StoredSettings& store = runtime().settings();
     store.SetInt(keys::TotalScore, store.GetInt(keys::TotalScore) + 100);
+    killsPaid_ += 1;
     // A restricted mission fails when the kill counted for no objective with kills left. The
     // test runs once per kill: tested per objective, a kill that counts for one objective
     // would still fail the mission against every other one.
@@ -70,6 +71,7 @@ void LevelManager::targetKilled(std::string targetName) {
         }
     }
     if (!counted && restriction) {
+        failBecause(FailCause::WrongTarget);
         StartRoutine(missionFailed());
         levelFail = true;
     }
@@ -79,6 +81,7 @@ void LevelManager::escapedTarget(std::string targetName) {
     if (levelFail) return;
     for (const std::string& t : *target) {
         if (t == targetName) {
+            failBecause(FailCause::TargetEscaped);
             StartRoutine(missionFailed());
             levelFail = true;
             return;
@@ -88,11 +91,32 @@ void LevelManager::escapedTarget(std::string targetName) {
 
 void LevelManager::outOfAmmo() {
     if (levelFail) return;
+    failBecause(FailCause::OutOfAmmo);
     StartRoutine(missionFailed());
     levelFail = true;
 }
 
-void LevelManager::GameOver() { StartRoutine(missionFailed()); }
+void LevelManager::GameOver() {
+    failBecause(FailCause::Compromised);
+    StartRoutine(missionFailed());
+}
+
+void LevelManager::failBecause(FailCause cause) {
+    if (failCause_ == FailCause::None) failCause_ = cause;
+}
+
+std::string LevelManager::failReason(FailCause cause) {
+    switch (cause) {
+        case FailCause::TargetEscaped: return "The target got away.";
+        case FailCause::WrongTarget: return "You shot someone who was not a target.";
+        case FailCause::OutOfTime: return "Time ran out.";
+        case FailCause::OutOfAmmo: return "You ran out of ammunition.";
+        case FailCause::PlayerKilled: return "You were killed.";
+        case FailCause::Compromised:
+        case FailCause::None: break;
+    }
+    return "Your cover was blown.";
+}
 
 // ---- special attack --------------------------------------------------------------------------
 
@@ -131,7 +155,25 @@ Routine LevelManager::missionSuccess() {
     OnSuccess();
 }
 
+std::string LevelManager::rewardBreakdown() const {
+    const std::int32_t earned = runtime().settings().GetInt(keys::TotalScore) - coinsAtStart_;
+    const std::int32_t killPay = killsPaid_ * 100;
+    // The rest: the NPCs' own rewards and coins found in the level.
+    const std::int32_t bounties = earned - killPay - missionReward_;
+    std::string text;
+    auto line = [&text](const std::string& l) { text += (text.empty() ? "" : "\n") + l; };
+    if (killsPaid_ > 0)
+        line("Kills: " + std::to_string(killsPaid_) + " x 100 = " + std::to_string(killPay) + " coins");
+    if (missionReward_ > 0) line("Mission reward: " + std::to_string(missionReward_) + " coins");
+    if (bounties > 0) line("Bounties and finds: " + std::to_string(bounties) + " coins");
+    line("Total: " + std::to_string(earned) + " coins");
+    return text;
+}
+
 void LevelManager::OnSuccess() {
+    setText(rewardLabel.get(), rewardBreakdown());
+    // The "target down" banner has had its 4 s; the popup takes its place.
+    setActive(SuccessImg, false);
     hideGUI();
     setActive(successPopUp, true);
     showMRec();
@@ -142,6 +184,8 @@ void LevelManager::OnSuccess() {
 void LevelManager::successPopup() {
     StoredSettings& store = runtime().settings();
     store.SetInt(keys::TotalScore, store.GetInt(keys::TotalScore) + 400);
+    missionReward_ += 400;
+    setText(rewardLabel.get(), rewardBreakdown());
     showMRec();
     setActive(successPopUp, true);
 }
@@ -157,6 +201,7 @@ Routine LevelManager::missionFailed() {
 }
 
 void LevelManager::OnFailed() {
+    for (const Ref<GameObject>& label : failReasonLabels) setText(label.get(), failReason(failCause_));
     SkipCounter += 1;
     hideGUI();
     if (InputState* in = inputState()) in->RequestStop();

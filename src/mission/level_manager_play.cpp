@@ -44,6 +44,7 @@ void LevelManager::Update() {
                 setActive(cfpp, false);
                 if (auto* ending = GetComponent<FailAndKill>()) ending->Kill();
             } else {
+                failBecause(FailCause::OutOfTime);
                 StartRoutine(missionFailed());
             }
         }

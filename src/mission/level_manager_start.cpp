@@ -33,6 +33,7 @@ void LevelManager::Start() {
     storylevel = store.GetInt(keys::StoryLevel);
     log("Story Level" + std::to_string(storylevel));
     questId = store.GetInt(keys::Quest);
+    coinsAtStart_ = store.GetInt(keys::TotalScore);
     if (store.HasKey(keys::Music))
         if (GameObject* m = music.get())
             if (auto* source = m->GetComponent<AudioSource>()) source->setEnabled(false);

@@ -26,6 +26,8 @@ bool MissionLink::reportEscape(const Ref<LevelManager>& manager, const std::stri
 bool MissionLink::gameOver(const Ref<LevelManager>& manager) {
     LevelManager* lm = manager.get();
     if (!lm) return false;
+    // The world fails a mission when a target reaches where it was heading.
+    lm->failBecause(LevelManager::FailCause::TargetEscaped);
     lm->GameOver();
     return true;
 }

@@ -91,6 +91,24 @@ GameHost& DesktopApp::host() { return *impl_->host; }
 SceneRenderer& DesktopApp::sceneRenderer() { return *impl_->scene; }
 const UiLayout& DesktopApp::layout() const { return impl_->layout; }
 void DesktopApp::frameSize(int& w, int& h) const { impl_->size(w, h); }
+bool DesktopApp::fullscreen() const { return impl_->window.fullscreen(); }
+
+namespace {
+DesktopApp* runningApp = nullptr;
+}
+DesktopApp* DesktopApp::running() { return runningApp; }
+
+Vec2 DesktopApp::pixelsPerWindowUnit() const {
+    const Impl& d = *impl_;
+    if (!d.offscreen) return d.window.pixelRatio();
+    // Window units map onto the off-screen frame, whatever size the window ended up.
+    int w, h;
+    d.size(w, h);
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(d.window.handle(), &ww, &wh);
+    return {static_cast<float>(w) / static_cast<float>(std::max(ww, 1)),
+            static_cast<float>(h) / static_cast<float>(std::max(wh, 1))};
+}
 
 bool DesktopApp::start(std::string& error) {
     Impl& d = *impl_;
@@ -153,13 +171,7 @@ void DesktopApp::pumpEvents() {
     int w, h;
     d.size(w, h);
     Vec2 screen{static_cast<float>(w), static_cast<float>(h)};
-    Vec2 ratio = d.window.pixelRatio();
-    if (d.offscreen) {
-        // Window units map onto the off-screen frame, whatever size the window ended up.
-        int ww = 1, wh = 1;
-        SDL_GetWindowSize(d.window.handle(), &ww, &wh);
-        ratio = {screen.x / static_cast<float>(std::max(ww, 1)), screen.y / static_cast<float>(std::max(wh, 1))};
-    }
+    Vec2 ratio = pixelsPerWindowUnit();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         DesktopInput::Actions a;
@@ -257,7 +269,9 @@ int DesktopApp::run() {
         std::cerr << "scopeline: " << error << '\n';
         return 2;
     }
+    runningApp = this;
     int rc = d.cl.script.empty() ? 0 : runner.run(std::cout, std::cerr);
+    runningApp = nullptr;
 
     if (d.offscreen) {
         for (int i = 0; i < d.cl.screenshotFrames; ++i) {
@@ -271,6 +285,9 @@ int DesktopApp::run() {
         }
         return rc;
     }
+    // On the offscreen driver nobody sees the window: the program ends with its script.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string(driver) == "offscreen") rt.platform().Quit();
     if (rc != 0 || rt.platform().quitRequested) {
         if (outOfFrames && rc == 0) std::cerr << "scopeline: stopped after --max-frames\n";
         return rc;

@@ -50,6 +50,11 @@ public:
     void frameSize(int& width, int& height) const;
     // The UI as laid out by the last render().
     const UiLayout& layout() const;
+    // Frame pixels per window unit: events carry window units, the game sees pixels.
+    Vec2 pixelsPerWindowUnit() const;
+    bool fullscreen() const;
+    // The desktop game that is running its script, if any (for the desktop script commands).
+    static DesktopApp* running();
 
 private:
     struct Impl;

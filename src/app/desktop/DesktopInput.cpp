@@ -152,7 +152,6 @@ void DesktopInput::handle(const SDL_Event& e, Runtime& rt, const OverlayTaps& ov
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
             if (y == 0) break;
             in.scrollDelta += y;
-            in.keyTap(y > 0 ? "zoom-in" : "zoom-out");
             break;
         }
         default: break;

@@ -10,8 +10,10 @@
 //   follows the pointer while it is held.
 // - Keys: Space is "fire" and "space", R "reload" and "r", Esc "escape", keypad 4 / 6
 //   "keypad4" / "keypad6"; letters, digits and arrows by name. The right button is the
-//   key "zoom"; the wheel adds to scrollDelta and taps "zoom-in" / "zoom-out". F11 asks for
-//   fullscreen; closing the window asks to quit.
+//   key "zoom" (held: the scope); the wheel adds its notches to scrollDelta (positive away
+//   from the player: zoom in). F11 asks for fullscreen; closing the window asks to quit.
+//   Presses and releases keep their order: a key down and up between two frames is one
+//   press of that frame (Input keeps both edges).
 #include <set>
 #include <string>
 #include <vector>

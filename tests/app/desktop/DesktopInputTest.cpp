@@ -122,8 +122,6 @@ TEST_F(DesktopInputTest, KeysHoldAcrossFramesWithOneFrameEdges) {
     wheel.wheel.preciseY = -2;
     send(wheel);
     EXPECT_FLOAT_EQ(rt->input().scrollDelta, -2);
-    EXPECT_TRUE(rt->input().GetKeyDown("zoom-out"));
-    EXPECT_FALSE(rt->input().GetKeyDown("zoom-in"));
 
     send(key(SDL_KEYDOWN, SDLK_F11));
     EXPECT_TRUE(actions.toggleFullscreen);
