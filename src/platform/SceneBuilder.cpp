@@ -368,6 +368,9 @@ void SceneBuilder::setFields() {
             if (!f) fail(p.objectPath, t.name + "." + key + ": unknown field");
             try {
                 f->set(p.component, value, *this);
+                // Out of range is allowed (a designer may try an extreme) but said.
+                if (std::string why = rangeProblem(*f, value); !why.empty())
+                    rt_.log().Log(fileLabel_ + ": " + p.objectPath + ": " + t.name + "." + key + ": " + why);
             } catch (const FieldError& e) {
                 fail(p.objectPath, t.name + "." + key + e.where + ": " + e.what());
             } catch (const SceneError&) {
