@@ -26,6 +26,7 @@
 #include "platform/media/Animator.h"
 #include "platform/media/AudioSource.h"
 #include "platform/media/MeshRenderer.h"
+#include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
 namespace scope {
@@ -141,7 +142,7 @@ void CharacterDamage::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos
     if (ai)
         if (AudioSource* voice = ai->voice.get()) voice->Stop();
     StoredSettings& store = runtime().settings();
-    store.SetInt(keys::TotalScore, store.GetInt(keys::TotalScore) + RewardPoints);
+    stored::addCoins(store, RewardPoints);
     if (auto* marker = GetComponent<MapMarker>()) marker->active = false;
     if (sloMoDeathChance >= runtime().random().value() && isPlayer) bulletTime(sloMoDeathTime);
     if (bodies.size() < 2) {
