@@ -17,8 +17,8 @@ namespace scope {
 SCOPE_REGISTER(Mine);
 
 void Mine::describe(TypeBuilder<Mine>& t) {
-    t.field("armed", &Mine::armed).field("blastRadius", &Mine::blastRadius);
-    t.field("blastDamage", &Mine::blastDamage).field("blastForce", &Mine::blastForce);
+    t.field("armed", &Mine::armed).field("blastRadius", &Mine::blastRadius).unit("m").atLeast(0);
+    t.field("blastDamage", &Mine::blastDamage).unit("hit points").atLeast(0).field("blastForce", &Mine::blastForce).unit("N s").atLeast(0);
     t.field("hideOnExplode", &Mine::hideOnExplode).field("explosionEffect", &Mine::explosionEffect);
     t.field("explosionSound", &Mine::explosionSound);
     t.op("Explode", &Mine::Explode);
@@ -31,7 +31,7 @@ void Mine::OnTriggerEnter(Collider& other) {
     // The mine's own rule: anything heavy enough to have a rigid body sets it off, once.
     if (armed && !exploded_ && other.attachedRigidbody()) Explode();
     if (!self || !entering) return;
-    KitHooks::call(KitHooks::mineEntered, *this, *entering);
+    KitHooks::mineEntered.emit(*this, *entering);
 }
 
 void Mine::Explode() {
@@ -77,7 +77,7 @@ void Mine::Explode() {
         hit.origin = centre;
         hit.attacker = self ? &transform() : nullptr;
         hit.source = self.get();
-        KitHooks::call(KitHooks::blastHit, hit);
+        KitHooks::blastHit.emit(hit);
     }
 }
 

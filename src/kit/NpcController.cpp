@@ -44,18 +44,18 @@ void NpcController::describe(TypeBuilder<NpcController>& t) {
     t.field("characterDamage", &NpcController::characterDamage).field("animator", &NpcController::animator);
     t.field("animatedModel", &NpcController::animatedModel).field("agent", &NpcController::agent);
     t.field("target", &NpcController::target).field("targetController", &NpcController::targetController);
-    t.field("targetEyeHeight", &NpcController::targetEyeHeight).field("eyeHeight", &NpcController::eyeHeight);
+    t.field("targetEyeHeight", &NpcController::targetEyeHeight).unit("m").field("eyeHeight", &NpcController::eyeHeight).unit("m");
     t.field("faction", &NpcController::faction).field("damaged", &NpcController::damaged);
     t.field("huntPlayer", &NpcController::huntPlayer).field("ignoreFriendlyFire", &NpcController::ignoreFriendlyFire);
     t.field("playerAttacked", &NpcController::playerAttacked).field("playerIsBehind", &NpcController::playerIsBehind);
     t.field("lastAttackedTime", &NpcController::lastAttackedTime).field("voice", &NpcController::voice);
     t.field("colliders", &NpcController::colliders).field("playerObject", &NpcController::playerObject);
     t.field("playerWalker", &NpcController::playerWalker).field("playerWeapons", &NpcController::playerWeapons);
-    t.field("walkSpeed", &NpcController::walkSpeed).field("runSpeed", &NpcController::runSpeed);
+    t.field("walkSpeed", &NpcController::walkSpeed).unit("m/s").atLeast(0).field("runSpeed", &NpcController::runSpeed).unit("m/s").atLeast(0);
     t.field("walkAnimSpeed", &NpcController::walkAnimSpeed).field("runAnimSpeed", &NpcController::runAnimSpeed);
     t.field("walkOnPatrol", &NpcController::walkOnPatrol).field("waypoints", &NpcController::waypoints);
-    t.field("waypointPause", &NpcController::waypointPause).field("idleDelay", &NpcController::idleDelay);
-    t.field("sightRange", &NpcController::sightRange).field("spawned", &NpcController::spawned);
+    t.field("waypointPause", &NpcController::waypointPause).unit("s").atLeast(0).field("idleDelay", &NpcController::idleDelay).unit("s").atLeast(0);
+    t.field("sightRange", &NpcController::sightRange).unit("m").atLeast(0).field("spawned", &NpcController::spawned);
     t.field("registry", &NpcController::registry).field("spawner", &NpcController::spawner);
     t.field("attack", &NpcController::attack);
     t.op("StopNavigation", &NpcController::StopNavigation).op("ResumeNavigation", &NpcController::ResumeNavigation);
@@ -85,7 +85,7 @@ void NpcController::Awake() {
 void NpcController::OnEnable() {
     if (NpcRegistry* r = registry.get()) r->Register(this);
     speed_ = -1;  // the next speed is reported whatever it is
-    KitHooks::call(KitHooks::npcEnabled, *this);
+    KitHooks::npcEnabled.emit(*this);
 }
 
 bool NpcController::agentUsable() const {
@@ -279,7 +279,7 @@ void NpcController::SetSpeed(float s) {
     StopRoutine(idleRoutine_);
     idleRoutine_ = {};
     if (s > 0) {
-        if (KitHooks::npcSpeedChanged) KitHooks::npcSpeedChanged(*this, s);
+        if (!KitHooks::npcSpeedChanged.empty()) KitHooks::npcSpeedChanged.emit(*this, s);
         else applyDefaultAnimState(s);
     } else if (isActiveAndEnabled()) {
         idleRoutine_ = StartRoutine(idleRoutine(idleDelay));
@@ -289,7 +289,7 @@ void NpcController::SetSpeed(float s) {
 Routine NpcController::idleRoutine(float delay) {
     co_await wait(delay);
     if (speed_ > 0) co_return;
-    if (KitHooks::npcSpeedChanged) KitHooks::npcSpeedChanged(*this, 0);
+    if (!KitHooks::npcSpeedChanged.empty()) KitHooks::npcSpeedChanged.emit(*this, 0);
     else applyDefaultAnimState(0);
 }
 

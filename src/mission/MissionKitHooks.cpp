@@ -9,6 +9,7 @@
 #include "mission/level_manager.h"
 #include "platform/colliders/NavAgent.h"
 #include "platform/media/Animator.h"
+#include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
 namespace scope {
@@ -36,16 +37,26 @@ void setAnimState(NpcController& npc, int state) { npc.setAnimState(state); }
 
 }  // namespace
 
-void MissionKitHooks::install() {
-    KitHooks::playerDied = &MissionKitHooks::playerDied;
-    KitHooks::mineEntered = &MissionKitHooks::mineEntered;
-    KitHooks::lookFirstFrame = &MissionKitHooks::lookFirstFrame;
-    KitHooks::npcEnabled = &MissionKitHooks::npcEnabled;
-    KitHooks::npcSpeedChanged = &MissionKitHooks::npcSpeedChanged;
-    KitHooks::onPause = &MissionKitHooks::onPause;
-    KitHooks::onChangeSettings = &MissionKitHooks::onChangeSettings;
-    KitHooks::openInfoPanel = &MissionKitHooks::openInfoPanel;
+namespace {
+Subscriptions& subscriptions() {
+    static Subscriptions s;
+    return s;
 }
+}  // namespace
+
+void MissionKitHooks::install() {
+    uninstall();
+    subscriptions().add(KitHooks::playerDied, &MissionKitHooks::playerDied);
+    subscriptions().add(KitHooks::mineEntered, &MissionKitHooks::mineEntered);
+    subscriptions().add(KitHooks::lookFirstFrame, &MissionKitHooks::lookFirstFrame);
+    subscriptions().add(KitHooks::npcEnabled, &MissionKitHooks::npcEnabled);
+    subscriptions().add(KitHooks::npcSpeedChanged, &MissionKitHooks::npcSpeedChanged);
+    subscriptions().add(KitHooks::onPause, &MissionKitHooks::onPause);
+    subscriptions().add(KitHooks::onChangeSettings, &MissionKitHooks::onChangeSettings);
+    subscriptions().add(KitHooks::openInfoPanel, &MissionKitHooks::openInfoPanel);
+}
+
+void MissionKitHooks::uninstall() { subscriptions().dropAll(); }
 
 bool MissionKitHooks::startingView(int quest, Vec3& euler) {
     static const Vec3 views[LevelManager::kLevelCount] = {
@@ -74,7 +85,7 @@ void MissionKitHooks::mineEntered(Mine& mine, GameObject& entering) {
 
 void MissionKitHooks::lookFirstFrame(LookController& look) {
     Runtime& rt = look.runtime();
-    look.questNumber = rt.settings().GetInt(keys::Quest);
+    look.questNumber = stored::quest(rt.settings());
     if (LevelManager* lm = LevelManager::inst.get()) rt.log().Log("Smoth ma Quest id" + std::to_string(lm->questId));
     Vec3 euler;
     if (!startingView(look.questNumber, euler)) return;  // the kit's own view stays
