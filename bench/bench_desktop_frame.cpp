@@ -4,6 +4,8 @@
 // figure depends on the cores it may use (LP_NUM_THREADS).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +14,9 @@
 #include <string>
 
 #include "app/desktop/DesktopApp.h"
+#include "app/desktop/SceneRenderer.h"
+#include "kit/LookController.h"
+#include "kit/PlayerController.h"
 #include "platform/ui/Button.h"
 
 namespace {
@@ -106,16 +111,22 @@ void BM_DesktopFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DesktopFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The shipped level scene at 1280 x 720, playing mission 1 from its vantage point: the city,
-// the NPCs of the mission, the HUD and the touch controls.
+// The shipped level scene playing mission 1 from its vantage point: the city, the NPCs of
+// the mission, the HUD and the touch controls, with the sun's shadow and the edge filter.
+// Arguments: width, height, whether the scope is zoomed in on the densest part of the city,
+// whether dynamic resolution may lower the 3D view's scale (the UI stays at full size),
+// whether each pass is timed (waiting for the driver after each: the split, not the speed).
 void BM_DesktopLevelFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    const bool scoped = state.range(2) != 0, dynamic = state.range(3) != 0, split = state.range(4) != 0;
     fs::path dir = fs::temp_directory_path() / ("scopeline-bench-level-" + std::to_string(std::random_device{}()));
     scope::CommandLine cl;
     std::string error;
     if (!cl.parse({"--data", SCOPELINE_DATA_DIR, "--profile", (dir / "profile").string(), "--start-scene", "MainScene",
-                   "--screenshot", (dir / "unused.png").string(), "--size", "1280x720"},
+                   "--screenshot", (dir / "unused.png").string(), "--size",
+                   std::to_string(width) + "x" + std::to_string(height)},
                   error)) {
         state.SkipWithError(error.c_str());
         return;
@@ -142,16 +153,44 @@ void BM_DesktopLevelFrame(benchmark::State& state) {
             for (int i = 0; i < 180; ++i) app.step(1.0f / 60);
             press("/PopupCanvas/AfterOKPanel/StartButton");
             for (int i = 0; i < 240; ++i) app.step(1.0f / 60);  // the fade ends, play is on
-            for (int i = 0; i < 3; ++i) {
+            if (scoped) {
+                // Through the scope onto the city's middle: the market, the car park and the
+                // towers behind them, the most meshes in one view from this roof.
+                if (auto* look = rt.FindObjectOfType<scope::LookController>()) look->aimAt({-40, 4, -40});
+                if (auto* player = rt.FindObjectOfType<scope::PlayerController>()) player->ScopeIn();
+                for (int i = 0; i < 60; ++i) app.step(1.0f / 60);
+            }
+            scope::SceneRenderer& renderer = app.sceneRenderer();
+            if (dynamic) renderer.resolution() = scope::ResolutionScale();
+            renderer.timePasses(split);
+            // The driver's caches and, with dynamic resolution, the scale settle as they do in
+            // the first seconds of play.
+            for (int i = 0; i < (dynamic ? 120 : 3); ++i) {
                 app.step(1.0f / 60);
                 app.render();
+                app.finishDrawing();
             }
-            app.finishDrawing();
+            double cpuStart = processCpuSeconds();
+            double shadowMs = 0, mainMs = 0, frameMs = 0, scale = 0;
             for (auto _ : state) {
+                auto start = std::chrono::steady_clock::now();
                 app.pumpEvents();
                 app.step(1.0f / 60);
                 app.render();
                 app.finishDrawing();
+                frameMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                shadowMs += renderer.stats().shadowMs;
+                mainMs += renderer.stats().mainMs;
+                scale += renderer.stats().scale;
+            }
+            auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+            state.counters["cpu_all_ms"] = (processCpuSeconds() - cpuStart) * 1000 / n;
+            state.counters["scale"] = scale / n;
+            if (split) {
+                state.counters["shadow_ms"] = shadowMs / n;
+                state.counters["main_ms"] = mainMs / n;
+                // The rest: the game's frame, the UI laid out and drawn, the driver's finish.
+                state.counters["game_ui_ms"] = (frameMs - shadowMs - mainMs) / n;
             }
             state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
         }
@@ -159,7 +198,15 @@ void BM_DesktopLevelFrame(benchmark::State& state) {
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
-BENCHMARK(BM_DesktopLevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DesktopLevelFrame)
+    ->ArgNames({"w", "h", "scoped", "dynamic", "split"})
+    ->Args({1280, 720, 0, 0, 0})
+    ->Args({1280, 720, 1, 0, 0})
+    ->Args({1920, 1080, 0, 1, 0})
+    ->Args({1920, 1080, 1, 1, 0})
+    ->Args({1280, 720, 0, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

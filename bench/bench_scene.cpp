@@ -1,13 +1,19 @@
 // Cost of loading a level-sized scene: 1,000 objects, each with a transform and a
 // MeshRenderer, most with one or two game behaviours carrying fields (numbers, colours,
 // waypoint lists, object references, template names), crates and walkers placed as template
-// instances with overrides. Goal: Runtime::loadSceneFile of it in at most 10 ms.
+// instances with overrides; and the same kind of scene ten times as large. Goals:
+// Runtime::loadSceneFile of 1,000 objects in at most 5 ms, of 10,000 in at most 10 us per object.
+// Each load also reports its ratio to a baseline timed in the same run on the same bytes:
+// the general JSON library parsing the text into its document tree and nothing else (the
+// reader the loader used before, and most of what a load cost then).
 // The stages are timed apart too (reading and expanding, building objects and fields), to
 // show where a slow load spends its time. Links with scopeline_platform, scopeline_media and
 // benchmark::benchmark_main.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -110,7 +116,7 @@ SCOPE_REGISTER(LevelRules);
 // ---- the generated scene --------------------------------------------------------------------
 
 constexpr int kObjects = 1000;
-constexpr int kDistricts = 10;
+constexpr int kDistricts = 10;  // per 1,000 objects
 constexpr int kPropsPerDistrict = 64;
 constexpr int kCratesPerDistrict = 10;   // two objects each: crate and lid
 constexpr int kWalkersPerDistrict = 6;   // two objects each: body and head
@@ -146,12 +152,14 @@ json templates() {
     return {{"templates", {{"Crate", crate}, {"Walker", walker}, {"Debris", debris}}}};
 }
 
-json scene() {
+// `scale` times the 1,000-object level: that many times the districts and lamps.
+json scene(int scale) {
+    const int objects = kObjects * scale, districts = kDistricts * scale;
     int count = 0;
     json world = {{"name", "World"}, {"children", json::array()}};
     ++count;
     json targets = json::array();
-    for (int d = 0; d < kDistricts; ++d) {
+    for (int d = 0; d < districts; ++d) {
         const std::string district = "District " + std::to_string(d);
         json kids = json::array();
         for (int p = 0; p < kPropsPerDistrict; ++p) {
@@ -195,7 +203,7 @@ json scene() {
     ++count;
     json lamps = {{"name", "Street Lamps"}, {"children", json::array()}};
     ++count;
-    for (int i = 0; count < kObjects; ++i, ++count)
+    for (int i = 0; count < objects; ++i, ++count)
         lamps["children"].push_back({{"name", "Lamp " + std::to_string(i)},
                                      {"position", vec(static_cast<float>(i) * 10.0f, 0, -20)},
                                      {"components", json::array({meshRenderer("cylinder", 0.2f)})}});
@@ -208,9 +216,10 @@ int countObjects(const Runtime& rt) {
     return n;
 }
 
-// The data folder with the generated scene, written once and removed at exit: the same scene
-// twice, indented by 2 spaces as a person would keep it under version control (City.json) and
-// on one line (CityCompact.json), since whitespace is a large share of the reading time.
+// The data folder with the generated scenes, written once and removed at exit: the level
+// indented by 2 spaces as a person would keep it under version control (City-1-2.json) and on
+// one line (City-1-0.json), since whitespace is a large share of the reading time, and the
+// ten-times level indented (City-10-2.json).
 class SceneFolder {
 public:
     SceneFolder() {
@@ -220,16 +229,19 @@ public:
         fs::create_directories(dir_ / "templates");
         fs::create_directories(dir_ / "scenes");
         std::ofstream(dir_ / "templates" / "props.json") << templates().dump(2);
-        const json s = scene();
-        std::ofstream(file(true)) << s.dump(2);
-        std::ofstream(file(false)) << s.dump();
+        const json s = scene(1);
+        std::ofstream(file(2, 1)) << s.dump(2);
+        std::ofstream(file(0, 1)) << s.dump();
+        std::ofstream(file(2, 10)) << scene(10).dump(2);
     }
     ~SceneFolder() {
         std::error_code ec;
         if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
-    bool ok() const { return !dir_.empty() && fs::exists(file(true)) && fs::exists(file(false)); }
-    fs::path file(bool indented) const { return dir_ / "scenes" / (indented ? "City.json" : "CityCompact.json"); }
+    bool ok() const { return !dir_.empty() && fs::exists(file(2, 1)) && fs::exists(file(0, 1)) && fs::exists(file(2, 10)); }
+    fs::path file(int64_t indent, int64_t scale) const {
+        return dir_ / "scenes" / ("City-" + std::to_string(scale) + "-" + std::to_string(indent) + ".json");
+    }
     std::unique_ptr<Runtime> runtime() const {
         return std::make_unique<Runtime>(Runtime::Config{dir_, 1}, std::make_unique<MemorySettings>());
     }
@@ -243,10 +255,11 @@ const SceneFolder& folder() {
     return f;
 }
 
-// Checks one load so a benchmark never times a scene that failed or came out short.
-// range(0) picks the file: 2 the indented one, 0 the one-line one.
-fs::path sceneFile(const benchmark::State& state) { return folder().file(state.range(0) != 0); }
+// range(0) picks the indentation (2 or 0), range(1) the scale (1 or 10).
+int64_t scaleOf(const benchmark::State& state) { return state.range(1); }
+fs::path sceneFile(const benchmark::State& state) { return folder().file(state.range(0), scaleOf(state)); }
 
+// Checks one load so a benchmark never times a scene that failed or came out short.
 bool checkScene(benchmark::State& state) {
     if (!folder().ok()) {
         state.SkipWithError("cannot write the scene file");
@@ -259,33 +272,63 @@ bool checkScene(benchmark::State& state) {
         state.SkipWithError(e.what());
         return false;
     }
-    if (countObjects(*rt) != kObjects) {
+    const int objects = kObjects * static_cast<int>(scaleOf(state));
+    if (countObjects(*rt) != objects) {
         state.SkipWithError("the scene does not hold the planned number of objects");
         return false;
     }
-    state.counters["objects"] = kObjects;
+    state.counters["objects"] = objects;
     state.counters["file_kB"] = static_cast<double>(fs::file_size(sceneFile(state))) / 1024.0;
     return true;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The baseline: seconds for the general JSON library to parse the file's text (already in
+// memory) into its document tree, the mean of `runs`.
+double jsonTreeSeconds(const fs::path& file, int runs) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    auto start = Clock::now();
+    for (int i = 0; i < runs; ++i) benchmark::DoNotOptimize(json::parse(s));
+    return std::chrono::duration<double>(Clock::now() - start).count() / runs;
 }
 
 // ---- benchmarks -------------------------------------------------------------------------------
 
 // The goal: a fresh runtime loads the file (reading, templates, objects, fields, creation and
-// enabling moments). Making and dropping the runtime is not timed.
+// enabling moments). Making and dropping the runtime is not timed. Counters: us_per_object, and
+// x_json_tree, the load's time over the baseline's (below 1: the whole load beats what the old
+// reader spent on parsing alone).
 void BM_LoadSceneFile(benchmark::State& state) {
     if (!checkScene(state)) return;
     const fs::path file = sceneFile(state);
+    double loadSeconds = 0;
+    int64_t loads = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto rt = folder().runtime();
         state.ResumeTiming();
+        auto start = Clock::now();
         rt->loadSceneFile(file, "City");
+        loadSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        ++loads;
         state.PauseTiming();
         rt.reset();
         state.ResumeTiming();
     }
+    const double perLoad = loadSeconds / static_cast<double>(loads);
+    state.counters["us_per_object"] = perLoad * 1e6 / state.counters["objects"];
+    state.counters["x_json_tree"] = perLoad / jsonTreeSeconds(file, static_cast<int>(std::min<int64_t>(loads, 20)));
 }
-BENCHMARK(BM_LoadSceneFile)->ArgName("indent")->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSceneFile)
+    ->ArgNames({"indent", "scale"})
+    ->Args({2, 1})
+    ->Args({0, 1})
+    ->Args({2, 10})
+    ->Unit(benchmark::kMillisecond);
 
 // A load over a running copy of the same scene: the old one is unloaded inside the call.
 void BM_ReplaceScene(benchmark::State& state) {
@@ -295,7 +338,7 @@ void BM_ReplaceScene(benchmark::State& state) {
     rt->loadSceneFile(file, "City");
     for (auto _ : state) rt->loadSceneFile(file, "City");
 }
-BENCHMARK(BM_ReplaceScene)->ArgName("indent")->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceScene)->ArgNames({"indent", "scale"})->Args({2, 1})->Args({0, 1})->Unit(benchmark::kMillisecond);
 
 // Stage 1: reading the file and the included library, expanding every template instance.
 // Dropping the parsed data is not timed.
@@ -311,7 +354,7 @@ void BM_SceneParse(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SceneParse)->ArgName("indent")->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneParse)->ArgNames({"indent", "scale"})->Args({2, 1})->Args({0, 1})->Unit(benchmark::kMillisecond);
 
 // Stages 1 and 2: as above, then every object, component and field (nothing goes live).
 // Dropping the unused objects is not timed.
@@ -327,7 +370,7 @@ void BM_SceneConstruct(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SceneConstruct)->ArgName("indent")->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneConstruct)->ArgNames({"indent", "scale"})->Args({2, 1})->Args({0, 1})->Unit(benchmark::kMillisecond);
 
 // The floor under stage 1: the JSON library parsing the scene text already in memory.
 void BM_JsonParseOnly(benchmark::State& state) {
@@ -339,6 +382,15 @@ void BM_JsonParseOnly(benchmark::State& state) {
     const std::string s = text.str();
     for (auto _ : state) benchmark::DoNotOptimize(json::parse(s));
 }
-BENCHMARK(BM_JsonParseOnly)->ArgName("indent")->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonParseOnly)->ArgNames({"indent", "scale"})->Args({2, 1})->Args({0, 1})->Unit(benchmark::kMillisecond);
+
+// The loader's reader on the same file: reading it from disk and parsing it into the value
+// tree the builder expands (compare with the line above).
+void BM_SceneReader(benchmark::State& state) {
+    if (!checkScene(state)) return;
+    const fs::path file = sceneFile(state);
+    for (auto _ : state) benchmark::DoNotOptimize(readSceneData(file, "City"));
+}
+BENCHMARK(BM_SceneReader)->ArgNames({"indent", "scale"})->Args({2, 1})->Args({0, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace scope::bench

@@ -6,6 +6,7 @@
 #include "ads/AnalyticsEvents.h"
 #include "platform/devices/ServicesSystem.h"
 #include "state/boot/EmptyScene.h"
+#include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
 namespace scope {
@@ -192,7 +193,7 @@ void MaxSDKManager::OnRewardedAdReceivedRewardEvent(const std::string&, const Ad
         s.DeleteKey(keys::Skiplvl);
         runtime().LoadScene("VirirLevelScene");
     } else if (s.GetInt(keys::GetCoins) == 1) {
-        s.SetInt(keys::TotalScore, s.GetInt(keys::TotalScore) + kRewardCoins);
+        stored::addCoins(s, kRewardCoins);
         s.SetInt(keys::GetCoins, 0);
     }
     s.SetInt(keys::WatchYes, 1);

@@ -23,7 +23,7 @@ constexpr float kDecalLift = 0.02f;
 
 void BulletCamShot::describe(TypeBuilder<BulletCamShot>& t) {
     t.field("attackPoint", &BulletCamShot::attackPoint).field("bullet", &BulletCamShot::bullet);
-    t.field("speed", &BulletCamShot::speed).field("bulletMesh", &BulletCamShot::bulletMesh);
+    t.field("speed", &BulletCamShot::speed).unit("m/s").atLeast(0).field("bulletMesh", &BulletCamShot::bulletMesh);
     t.field("BloodyHoleDecal", &BulletCamShot::BloodyHoleDecal).field("hitSound", &BulletCamShot::hitSound);
     t.field("hurtSound", &BulletCamShot::hurtSound).field("Explosion_Sound", &BulletCamShot::Explosion_Sound);
     t.field("bloodSplatterParticle", &BulletCamShot::bloodSplatterParticle);

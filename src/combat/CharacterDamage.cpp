@@ -26,6 +26,7 @@
 #include "platform/media/Animator.h"
 #include "platform/media/AudioSource.h"
 #include "platform/media/MeshRenderer.h"
+#include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
 namespace scope {
@@ -46,18 +47,18 @@ constexpr float kBlastDepth = 2.5f;
 }  // namespace
 
 void CharacterDamage::describe(TypeBuilder<CharacterDamage>& t) {
-    t.field("onDie", &CharacterDamage::onDie).field("hitPoints", &CharacterDamage::hitPoints);
+    t.field("onDie", &CharacterDamage::onDie).field("hitPoints", &CharacterDamage::hitPoints).unit("hit points");
     t.field("attackForce", &CharacterDamage::attackForce).field("gunItem", &CharacterDamage::gunItem);
     t.field("gunObj", &CharacterDamage::gunObj).field("gunItemRotation", &CharacterDamage::gunItemRotation);
     t.field("ragdollActive", &CharacterDamage::ragdollActive);
     t.field("deadReplacement", &CharacterDamage::deadReplacement).field("dieSound", &CharacterDamage::dieSound);
     t.field("notParent", &CharacterDamage::notParent).field("removeBody", &CharacterDamage::removeBody);
-    t.field("bodyStayTime", &CharacterDamage::bodyStayTime).field("gunStayTime", &CharacterDamage::gunStayTime);
-    t.field("RewardPoints", &CharacterDamage::RewardPoints);
-    t.field("sloMoDeathChance", &CharacterDamage::sloMoDeathChance);
+    t.field("bodyStayTime", &CharacterDamage::bodyStayTime).unit("s").field("gunStayTime", &CharacterDamage::gunStayTime).unit("s");
+    t.field("RewardPoints", &CharacterDamage::RewardPoints).unit("coins").atLeast(0);
+    t.field("sloMoDeathChance", &CharacterDamage::sloMoDeathChance).range(0, 1);
     t.field("sloMoBackstab", &CharacterDamage::sloMoBackstab);
-    t.field("sloMoDeathTime", &CharacterDamage::sloMoDeathTime);
-    t.field("sloMoBackstabTime", &CharacterDamage::sloMoBackstabTime);
+    t.field("sloMoDeathTime", &CharacterDamage::sloMoDeathTime).unit("s").atLeast(0);
+    t.field("sloMoBackstabTime", &CharacterDamage::sloMoBackstabTime).unit("s").atLeast(0);
     t.field("raymask", &CharacterDamage::raymask);
 }
 
@@ -141,7 +142,7 @@ void CharacterDamage::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos
     if (ai)
         if (AudioSource* voice = ai->voice.get()) voice->Stop();
     StoredSettings& store = runtime().settings();
-    store.SetInt(keys::TotalScore, store.GetInt(keys::TotalScore) + RewardPoints);
+    stored::addCoins(store, RewardPoints);
     if (auto* marker = GetComponent<MapMarker>()) marker->active = false;
     if (sloMoDeathChance >= runtime().random().value() && isPlayer) bulletTime(sloMoDeathTime);
     if (bodies.size() < 2) {

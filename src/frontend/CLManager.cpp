@@ -6,6 +6,7 @@
 #include "kit/ShineEffect.h"
 #include "platform/media/AudioSource.h"
 #include "platform/ui/Image.h"
+#include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
 namespace scope {
@@ -29,7 +30,7 @@ void CLManager::Start() {
     Runtime& rt = runtime();
     StoredSettings& s = rt.settings();
     level = s.GetInt(keys::SavedQuest);
-    currentlevel = s.GetInt(keys::Quest);
+    currentlevel = stored::quest(s);
     rt.time().timeScale = 1;
     GameObject* box = container.get();
 

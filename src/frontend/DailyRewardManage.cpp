@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frontend/SceneRefs.h"
+#include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
 namespace scope {
@@ -91,7 +92,7 @@ void DailyRewardManage::AvailDailyReward() {
     StoredSettings& s = runtime().settings();
     restartForADay();
     if (const int coins = coinsFor(Days); coins > 0) {
-        s.SetInt(keys::TotalScore, s.GetInt(keys::TotalScore) + coins);
+        stored::addCoins(s, coins);
         frontend::setText(claimText1, "You Got " + std::to_string(coins) + " Coins");
     }
     setActive(dailybtn, true);

@@ -4,6 +4,7 @@
 
 #include "frontend/SceneRefs.h"
 #include "platform/ui/Canvas.h"
+#include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
 namespace scope {
@@ -46,7 +47,7 @@ void TimeReward::ClaimReward() {
     Play_ButtonClickSound();
     targetTime = runtime().platform().now() + std::chrono::minutes(timeInMinutes);
     StoredSettings& s = runtime().settings();
-    s.SetInt(keys::TotalScore, s.GetInt(keys::TotalScore) + rewardCoins);
+    stored::addCoins(s, rewardCoins);
     frontend::setInteractable(claimButtom, false);
     // The message names the coins actually paid.
     frontend::setText(coinText, "You Got " + std::to_string(rewardCoins) + " Free Coins!");

@@ -7,6 +7,7 @@
 #include "kit/AttentionTween.h"
 #include "frontend/SceneRefs.h"
 #include "platform/media/Animator.h"
+#include "state/StoredValues.h"
 
 namespace scope {
 SCOPE_REGISTER(WeaponManager);
@@ -115,7 +116,7 @@ void WeaponManager::ShowAllModels() {
 }
 
 void WeaponManager::RefreshScore() {
-    frontend::setText(scoreText, std::to_string(runtime().settings().GetInt(keys::TotalScore)));
+    frontend::setText(scoreText, std::to_string(stored::coins(runtime().settings())));
 }
 
 void WeaponManager::showRewardPanel() {
@@ -303,7 +304,7 @@ bool WeaponManager::unlockShown() {
 void WeaponManager::BuyWeapon() {
     PlayButtonClickSound();
     StoredSettings& s = runtime().settings();
-    const int balance = s.GetInt(keys::TotalScore);
+    const int balance = stored::coins(s);
     HideAllModels();
     Weapon* w = shown();
     if (!w) return;
@@ -313,7 +314,7 @@ void WeaponManager::BuyWeapon() {
         return;
     }
     if (!unlockShown()) return;
-    s.SetInt(keys::TotalScore, balance - w->price);
+    stored::addCoins(s, -w->price);
     updateLockStatus();
     RefreshScore();
     setActive(w->Model, true);

@@ -5,6 +5,7 @@
 #include "ads/AnalyticsEvents.h"
 #include "ads/MaxSDKManager.h"
 #include "frontend/SceneRefs.h"
+#include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
 namespace scope {
@@ -85,7 +86,7 @@ void mainmenu::Start() {
 }
 
 void mainmenu::Update() {
-    frontend::setText(scoreText1, std::to_string(runtime().settings().GetInt(keys::TotalScore)));
+    frontend::setText(scoreText1, std::to_string(stored::coins(runtime().settings())));
 }
 
 void mainmenu::Play_ButtonClickSound() { frontend::playOneShot(sound.get(), sound_touch, 1.0f); }

@@ -21,10 +21,10 @@ float wrap180(float d) {
 
 void LookController::describe(TypeBuilder<LookController>& t) {
     t.field("sensitivityAmount", &LookController::sensitivityAmount).field("sensitivity", &LookController::sensitivity);
-    t.field("degreesPerPixel", &LookController::degreesPerPixel);
+    t.field("degreesPerPixel", &LookController::degreesPerPixel).unit("degrees/pixel").atLeast(0);
     t.field("baseRotation", &LookController::baseRotation).field("lookOffset", &LookController::lookOffset);
-    t.field("clampYaw", &LookController::clampYaw).field("yawLimits", &LookController::yawLimits);
-    t.field("pitchLimits", &LookController::pitchLimits).field("questNumber", &LookController::questNumber);
+    t.field("clampYaw", &LookController::clampYaw).field("yawLimits", &LookController::yawLimits).unit("degrees").range(-180, 180);
+    t.field("pitchLimits", &LookController::pitchLimits).unit("degrees").range(-90, 90).field("questNumber", &LookController::questNumber);
     t.field("cameraObject", &LookController::cameraObject).field("player", &LookController::player);
 }
 

@@ -17,8 +17,8 @@ namespace scope {
 SCOPE_REGISTER(Mine);
 
 void Mine::describe(TypeBuilder<Mine>& t) {
-    t.field("armed", &Mine::armed).field("blastRadius", &Mine::blastRadius);
-    t.field("blastDamage", &Mine::blastDamage).field("blastForce", &Mine::blastForce);
+    t.field("armed", &Mine::armed).field("blastRadius", &Mine::blastRadius).unit("m").atLeast(0);
+    t.field("blastDamage", &Mine::blastDamage).unit("hit points").atLeast(0).field("blastForce", &Mine::blastForce).unit("N s").atLeast(0);
     t.field("hideOnExplode", &Mine::hideOnExplode).field("explosionEffect", &Mine::explosionEffect);
     t.field("explosionSound", &Mine::explosionSound);
     t.op("Explode", &Mine::Explode);

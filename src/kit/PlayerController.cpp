@@ -15,12 +15,12 @@ SCOPE_REGISTER(PlayerController);
 
 void PlayerController::describe(TypeBuilder<PlayerController>& t) {
     t.order(-10);
-    t.field("hitPoints", &PlayerController::hitPoints).field("maximumHitPoints", &PlayerController::maximumHitPoints);
+    t.field("hitPoints", &PlayerController::hitPoints).unit("hit points").field("maximumHitPoints", &PlayerController::maximumHitPoints).unit("hit points").atLeast(0);
     t.field("allowPause", &PlayerController::allowPause);
     t.field("zoomed", &PlayerController::zoomed).field("zoomStart", &PlayerController::zoomStart);
     t.field("zoomEnd", &PlayerController::zoomEnd);
-    t.field("bulletTimeScale", &PlayerController::bulletTimeScale);
-    t.field("normalFieldOfView", &PlayerController::normalFieldOfView);
+    t.field("bulletTimeScale", &PlayerController::bulletTimeScale).range(0, 1);
+    t.field("normalFieldOfView", &PlayerController::normalFieldOfView).unit("degrees").range(1, 179);
     t.field("input", &PlayerController::input).field("cameraObject", &PlayerController::cameraObject);
     t.field("walker", &PlayerController::walker);
     t.field("painSound", &PlayerController::painSound).field("deathSound", &PlayerController::deathSound);

@@ -15,14 +15,14 @@ namespace scope {
 SCOPE_REGISTER(WeaponController);
 
 void WeaponController::describe(TypeBuilder<WeaponController>& t) {
-    t.field("damage", &WeaponController::damage).field("range", &WeaponController::range);
-    t.field("fireInterval", &WeaponController::fireInterval);
-    t.field("magazineSize", &WeaponController::magazineSize).field("magazineAmmo", &WeaponController::magazineAmmo);
-    t.field("spareAmmo", &WeaponController::spareAmmo);
+    t.field("damage", &WeaponController::damage).atLeast(0).field("range", &WeaponController::range).unit("m").atLeast(0);
+    t.field("fireInterval", &WeaponController::fireInterval).unit("s").atLeast(0);
+    t.field("magazineSize", &WeaponController::magazineSize).atLeast(0).field("magazineAmmo", &WeaponController::magazineAmmo).atLeast(0);
+    t.field("spareAmmo", &WeaponController::spareAmmo).atLeast(0);
     t.field("reloadsFromMagazines", &WeaponController::reloadsFromMagazines);
-    t.field("reloadTime", &WeaponController::reloadTime).field("autoReload", &WeaponController::autoReload);
-    t.field("zoomFieldOfView", &WeaponController::zoomFieldOfView).field("hitForce", &WeaponController::hitForce);
-    t.field("meleeSwingDelay", &WeaponController::meleeSwingDelay).field("meleeActive", &WeaponController::meleeActive);
+    t.field("reloadTime", &WeaponController::reloadTime).unit("s").atLeast(0).field("autoReload", &WeaponController::autoReload);
+    t.field("zoomFieldOfView", &WeaponController::zoomFieldOfView).unit("degrees").range(1, 179).field("hitForce", &WeaponController::hitForce).unit("N s").atLeast(0);
+    t.field("meleeSwingDelay", &WeaponController::meleeSwingDelay).unit("s").atLeast(0).field("meleeActive", &WeaponController::meleeActive);
     t.field("layerMask", &WeaponController::layerMask);
     t.field("fireSound", &WeaponController::fireSound).field("emptySound", &WeaponController::emptySound);
     t.field("reloadSound", &WeaponController::reloadSound);

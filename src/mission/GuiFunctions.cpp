@@ -7,6 +7,7 @@
 #include "mission/level_manager.h"
 #include "platform/media/AnimationClips.h"
 #include "platform/media/AudioSource.h"
+#include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
 namespace scope {
@@ -57,7 +58,7 @@ void GuiFunctions::Start() {
 
 void GuiFunctions::Update() {
     if (GameObject* coins = Score.get())
-        setText(coins, std::to_string(runtime().settings().GetInt(keys::TotalScore)));
+        setText(coins, std::to_string(stored::coins(runtime().settings())));
 }
 
 void GuiFunctions::initialSettings() {

@@ -9,6 +9,7 @@
 #include "mission/level_manager.h"
 #include "platform/colliders/NavAgent.h"
 #include "platform/media/Animator.h"
+#include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
 namespace scope {
@@ -74,7 +75,7 @@ void MissionKitHooks::mineEntered(Mine& mine, GameObject& entering) {
 
 void MissionKitHooks::lookFirstFrame(LookController& look) {
     Runtime& rt = look.runtime();
-    look.questNumber = rt.settings().GetInt(keys::Quest);
+    look.questNumber = stored::quest(rt.settings());
     if (LevelManager* lm = LevelManager::inst.get()) rt.log().Log("Smoth ma Quest id" + std::to_string(lm->questId));
     Vec3 euler;
     if (!startingView(look.questNumber, euler)) return;  // the kit's own view stays

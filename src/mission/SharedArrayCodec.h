@@ -20,4 +20,9 @@ struct Codec<std::shared_ptr<std::vector<V>>> {
     }
 };
 
+template <class V>
+struct FieldType<std::shared_ptr<std::vector<V>>> {
+    static std::string name() { return FieldType<std::vector<V>>::name(); }
+};
+
 }  // namespace scope

@@ -23,6 +23,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "state/StoredValues.h"
 
 namespace scope {
 
@@ -40,9 +41,9 @@ public:
     enum class FailCause { None, TargetEscaped, WrongTarget, OutOfTime, OutOfAmmo, PlayerKilled, Compromised };
 
     // Level-mode missions that have a briefing panel, a starting view and a success step.
-    static constexpr int kLevelCount = 12;
+    static constexpr int kLevelCount = stored::kLevelCount;
     // Story levels with a row in the story table.
-    static constexpr int kStoryLevelCount = 5;
+    static constexpr int kStoryLevelCount = stored::kChapterCount;
     // The mission whose time-out runs the level's own ending instead of a failure.
     static constexpr int kTrapQuest = 6;
 

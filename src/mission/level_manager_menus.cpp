@@ -11,6 +11,7 @@
 #include "mission/StoreLinks.h"
 #include "mission/level_manager.h"
 #include "platform/media/AnimationClips.h"
+#include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
 namespace scope {
@@ -155,12 +156,12 @@ void LevelManager::Restart() {
 
 void LevelManager::nextLevel() {
     StoredSettings& store = runtime().settings();
-    log(std::to_string(store.GetInt(keys::StoryLevel)));
+    log(std::to_string(stored::storyLevel(store)));
     if (levelMode()) {
         questProgression();
     } else if (storyMode()) {
         log("Story next");
-        if (store.GetInt(keys::StoryLevel) == kStoryLevelCount - 1) {
+        if (stored::storyLevel(store) == kStoryLevelCount - 1) {
             // The story is finished: back to the mode selection, with the story (and its
             // opening cutscene) armed again for the next play-through.
             storylevel = 0;
@@ -172,7 +173,7 @@ void LevelManager::nextLevel() {
             runtime().LoadScene("InAppPurchase");
         } else {
             log("Story Mode Next");
-            store.SetInt(keys::StoryLevel, store.GetInt(keys::StoryLevel) + 1);
+            store.SetInt(keys::StoryLevel, stored::storyLevel(store) + 1);
             store.SetInt(keys::StoryMode, 1);
             hideMRec();
             runtime().LoadScene("Loading");

@@ -10,6 +10,7 @@
 #include "mission/SoundContainer.h"
 #include "mission/level_manager.h"
 #include "state/CLProgress.h"
+#include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
 namespace scope {
@@ -55,7 +56,7 @@ std::string withoutWhiteSpace(const std::string& s) {
 void LevelManager::targetKilled(std::string targetName) {
     const std::string name = withoutWhiteSpace(targetName);
     StoredSettings& store = runtime().settings();
-    store.SetInt(keys::TotalScore, store.GetInt(keys::TotalScore) + 100);
+    stored::addCoins(store, 100);
     killsPaid_ += 1;
     // A restricted mission fails when the kill counted for no objective with kills left. The
     // test runs once per kill: tested per objective, a kill that counts for one objective
@@ -156,7 +157,7 @@ Routine LevelManager::missionSuccess() {
 }
 
 std::string LevelManager::rewardBreakdown() const {
-    const std::int32_t earned = runtime().settings().GetInt(keys::TotalScore) - coinsAtStart_;
+    const std::int32_t earned = stored::coins(runtime().settings()) - coinsAtStart_;  // both 0..INT_MAX
     const std::int32_t killPay = killsPaid_ * 100;
     // The rest: the NPCs' own rewards and coins found in the level.
     const std::int32_t bounties = earned - killPay - missionReward_;
@@ -183,7 +184,7 @@ void LevelManager::OnSuccess() {
 
 void LevelManager::successPopup() {
     StoredSettings& store = runtime().settings();
-    store.SetInt(keys::TotalScore, store.GetInt(keys::TotalScore) + 400);
+    stored::addCoins(store, 400);
     missionReward_ += 400;
     setText(rewardLabel.get(), rewardBreakdown());
     showMRec();

@@ -7,6 +7,7 @@
 #include "mission/FailAndKill.h"
 #include "mission/MissionScene.h"
 #include "mission/level_manager.h"
+#include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
 namespace scope {
@@ -15,7 +16,7 @@ using namespace sceneops;
 void LevelManager::Update() {
     StoredSettings& store = runtime().settings();
     // 1. The coin balance, which kills and rewards change while the level runs.
-    if (GameObject* coins = Score.get()) setText(coins, std::to_string(store.GetInt(keys::TotalScore)));
+    if (GameObject* coins = Score.get()) setText(coins, std::to_string(stored::coins(store)));
 
     // 2. Outcome checks: every objective count at zero, then the story kill requirement.
     if (startLevel) {

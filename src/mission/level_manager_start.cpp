@@ -11,6 +11,7 @@
 #include "mission/Tutorials.h"
 #include "mission/level_manager.h"
 #include "platform/ui/CanvasGroup.h"
+#include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
 namespace scope {
@@ -30,10 +31,10 @@ void LevelManager::Start() {
     Runtime& rt = runtime();
     StoredSettings& store = rt.settings();
     rt.platform().orientation = ScreenOrientation::LandscapeLeft;
-    storylevel = store.GetInt(keys::StoryLevel);
+    storylevel = stored::storyLevel(store);
     log("Story Level" + std::to_string(storylevel));
-    questId = store.GetInt(keys::Quest);
-    coinsAtStart_ = store.GetInt(keys::TotalScore);
+    questId = stored::quest(store);
+    coinsAtStart_ = stored::coins(store);
     if (store.HasKey(keys::Music))
         if (GameObject* m = music.get())
             if (auto* source = m->GetComponent<AudioSource>()) source->setEnabled(false);
@@ -57,7 +58,7 @@ void LevelManager::Start() {
         if (auto* pages = GetComponent<Tutorials>()) pages->tutorialOk();
     } else {
         log("Dnt Have Tutorial");
-        questId = store.GetInt(keys::Quest);
+        questId = stored::quest(store);
         log("ID is " + std::to_string(questId));
     }
     if (Tutorial_Yes) {

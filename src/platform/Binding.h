@@ -36,5 +36,9 @@ struct Codec<Binding> {
     static void read(Binding& b, const json& j, LoadContext& ctx);
     static json write(const Binding& b);
 };
+template <>
+struct FieldType<Binding> {
+    static std::string name() { return "binding {target, op, arg}"; }
+};
 
 }  // namespace scope

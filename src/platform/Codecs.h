@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FieldTypes.h"
 #include "platform/GameObject.h"
 #include "platform/Prefab.h"
 #include "platform/Reflection.h"

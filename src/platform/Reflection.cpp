@@ -28,6 +28,29 @@ void readFields(void* self, const std::vector<FieldInfo>& fields, const json& va
     }
 }
 
+namespace {
+std::string number(double v) {
+    json j = v;
+    if (v == std::floor(v) && std::fabs(v) < 1e15) j = static_cast<int64_t>(v);
+    return j.dump();
+}
+}  // namespace
+
+std::string rangeProblem(const FieldInfo& f, const json& value) {
+    if (!f.min && !f.max) return {};
+    if (value.is_array()) {
+        for (size_t i = 0; i < value.size(); ++i)
+            if (std::string p = rangeProblem(f, value[i]); !p.empty()) return "[" + std::to_string(i) + "] " + p;
+        return {};
+    }
+    if (!value.is_number()) return {};
+    const double v = value.get<double>();
+    const std::string unit = f.unit.empty() ? "" : " " + f.unit;
+    if (f.min && v < *f.min) return number(v) + " is below the minimum " + number(*f.min) + unit;
+    if (f.max && v > *f.max) return number(v) + " is above the maximum " + number(*f.max) + unit;
+    return {};
+}
+
 json writeFields(const void* self, const std::vector<FieldInfo>& fields) {
     json o = json::object();
     for (const FieldInfo& f : fields) o[f.name] = f.get(self);

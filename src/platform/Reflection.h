@@ -4,6 +4,7 @@
 // static describe(TypeBuilder<T>&).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -87,10 +88,27 @@ struct FieldInfo {
     std::string name;
     std::function<void(void* self, const json& value, LoadContext& ctx)> set;
     std::function<json(const void* self)> get;
+    // For people writing scene data: what the value is, in what unit, within what range. The
+    // default is what a freshly created component holds.
+    // "number", "array of object path", ...; asked when listed, since a field may name the
+    // very type being described.
+    std::string (*typeName)() = nullptr;
+    std::string unit;  // "s", "m", "m/s", "degrees", ...; empty when the value has none
+    std::optional<double> min, max;
 };
 
 template <class T>
 struct Codec;  // static void read(T&, const json&, LoadContext&); static json write(const T&);
+
+// The name scene writers see for a field of type V; Codecs.h names the built-in field types.
+template <class V, class = void>
+struct FieldType {
+    static std::string name() { return "value"; }
+};
+
+// A message naming how `value` leaves the field's range ("12 is above the maximum 10"), or
+// empty when it keeps to it (or is not a number). Arrays are checked element by element.
+std::string rangeProblem(const FieldInfo& f, const json& value);
 
 template <class Owner>
 class FieldList {
@@ -103,7 +121,22 @@ public:
             [member](void* self, const json& v, LoadContext& ctx) {
                 Codec<V>::read(static_cast<Owner*>(self)->*member, v, ctx);
             },
-            [member](const void* self) { return Codec<V>::write(static_cast<const Owner*>(self)->*member); }});
+            [member](const void* self) { return Codec<V>::write(static_cast<const Owner*>(self)->*member); },
+            &FieldType<V>::name});
+        return *this;
+    }
+    // Beside a field: the unit and the range of the field just declared.
+    FieldList& unit(std::string u) {
+        fields_.back().unit = std::move(u);
+        return *this;
+    }
+    FieldList& range(double lo, double hi) {
+        fields_.back().min = lo;
+        fields_.back().max = hi;
+        return *this;
+    }
+    FieldList& atLeast(double lo) {
+        fields_.back().min = lo;
         return *this;
     }
     std::vector<FieldInfo>& fields() { return fields_; }
@@ -201,6 +234,18 @@ public:
     template <class V>
     TypeBuilder& field(std::string name, V T::*member) {
         FieldList<T>::field(std::move(name), member);
+        return *this;
+    }
+    TypeBuilder& unit(std::string u) {
+        FieldList<T>::unit(std::move(u));
+        return *this;
+    }
+    TypeBuilder& range(double lo, double hi) {
+        FieldList<T>::range(lo, hi);
+        return *this;
+    }
+    TypeBuilder& atLeast(double lo) {
+        FieldList<T>::atLeast(lo);
         return *this;
     }
     TypeBuilder& op(std::string name, void (T::*fn)()) {

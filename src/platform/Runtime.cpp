@@ -11,13 +11,20 @@ Runtime::Runtime(Config config, std::unique_ptr<StoredSettings> settings)
     : config_(std::move(config)),
       settings_(std::move(settings)),
       random_(config_.seed),
-      scheduler_([this](const std::string& e) { log_.Log(e); }) {}
+      scheduler_([this](const std::string& e) { log_.Log(e); }) {
+    // A store given no sink of its own tells the debug log about values it could not use.
+    if (settings_ && !settings_->hasLog()) {
+        settings_->setLog([this](const std::string& l) { log_.Log(l); });
+        ownsStoreLog_ = true;
+    }
+}
 
 Runtime::~Runtime() {
     // Objects go before the scheduler: their routines die with them.
     for (GameObject* r : roots_) deleteTree(r);
     roots_.clear();
     if (settings_) settings_->commit();
+    if (ownsStoreLog_) settings_->setLog({});  // the store outlives the log by a moment
 }
 
 // ---- scenes ----------------------------------------------------------------------------------

@@ -181,6 +181,7 @@ private:
     Config config_;
     std::unique_ptr<StoredSettings> settings_;
     DebugLog log_;
+    bool ownsStoreLog_ = false;  // settings_ logs into log_
     Time time_;
     Random random_;
     Input input_;

@@ -1,11 +1,15 @@
 #include "platform/SceneBuilder.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <set>
 #include <string_view>
+
+#include <simdjson.h>
 
 #include "platform/Runtime.h"
 
@@ -23,24 +27,32 @@ const std::set<std::string, std::less<>> kObjectKeys = {
 constexpr const char* kInstanceRoot = "$root";
 
 // The deepest bracket nesting of a JSON text (strings skipped), so that a hostile file is
-// turned away before anything recursive walks it.
-int bracketDepth(std::string_view text) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
+// turned away before anything recursive walks it; and whether anything but white space
+// follows the first top-level object or array.
+struct Brackets {
+    int deepest = 0;
+    bool trailingText = false;
+};
+Brackets scanBrackets(std::string_view text) {
+    Brackets b;
+    int depth = 0;
+    bool inString = false, closed = false;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (inString) {
+        if (closed) {
+            if (!std::isspace(static_cast<unsigned char>(c))) b.trailingText = true;
+        } else if (inString) {
             if (c == '\\') ++i;
             else if (c == '"') inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
+            b.deepest = std::max(b.deepest, ++depth);
         } else if (c == ']' || c == '}') {
-            --depth;
+            closed = --depth == 0;
         }
     }
-    return deepest;
+    return b;
 }
 
 bool within(const std::filesystem::path& p, const std::filesystem::path& root) {
@@ -67,13 +79,120 @@ std::string readText(const std::filesystem::path& file, const std::string& label
     return text;
 }
 
+// Scene text is read with simdjson's on-demand parser, straight into the value tree the
+// builder expands: no second tree is built and dropped. Its checks (UTF-8, syntax, numbers)
+// run as the walk reaches each value, so every value is visited.
+namespace od = simdjson::ondemand;
+
+struct Malformed {
+    std::string why;
+    const char* at = nullptr;  // where in the text, when known
+};
+
+void check(simdjson::error_code e) {
+    if (e) throw Malformed{simdjson::error_message(e)};
+}
+
+// " at line L, column C" of `at` in `text`.
+std::string locate(std::string_view text, const char* at) {
+    if (!at || at < text.data() || at > text.data() + text.size()) return {};
+    auto offset = static_cast<size_t>(at - text.data());
+    auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+    size_t lineStart = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+    size_t column = offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    return " at line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+json numberValue(od::value& v) {
+    std::string_view raw = v.raw_json_token();
+    while (!raw.empty() && std::isspace(static_cast<unsigned char>(raw.back()))) raw.remove_suffix(1);
+    od::number_type type;
+    if (!v.get_number_type().get(type)) {
+        if (type == od::number_type::signed_integer) {
+            int64_t i;
+            if (!v.get_int64().get(i)) return i;
+        } else if (type == od::number_type::unsigned_integer) {
+            uint64_t u;
+            if (!v.get_uint64().get(u)) return u;
+        }
+    }
+    double d;  // integers beyond 64 bits become doubles, as in any JSON reader
+    if (!v.get_double().get(d) && std::isfinite(d)) return d;
+    throw Malformed{"number " + std::string(raw) + " is out of range", raw.data()};
+}
+
+json toJson(od::value v) {
+    od::json_type type;
+    check(v.type().get(type));
+    switch (type) {
+        case od::json_type::object: {
+            json out = json::object();
+            od::object obj;
+            check(v.get_object().get(obj));
+            for (auto field : obj) {
+                std::string_view key;
+                check(field.unescaped_key().get(key));
+                od::value inner;
+                check(field.value().get(inner));
+                out[std::string(key)] = toJson(inner);  // a repeated key: the last one holds
+            }
+            return out;
+        }
+        case od::json_type::array: {
+            json out = json::array();
+            od::array arr;
+            check(v.get_array().get(arr));
+            for (auto element : arr) {
+                od::value inner;
+                check(element.get(inner));
+                out.push_back(toJson(inner));
+            }
+            return out;
+        }
+        case od::json_type::number: return numberValue(v);
+        case od::json_type::string: {
+            std::string_view str;
+            check(v.get_string().get(str));
+            return std::string(str);
+        }
+        case od::json_type::boolean: {
+            bool b;
+            check(v.get_bool().get(b));
+            return b;
+        }
+        case od::json_type::null: {
+            bool isNull = false;
+            check(v.is_null().get(isNull));
+            if (!isNull) throw Malformed{"expected null"};
+            return nullptr;
+        }
+    }
+    throw Malformed{"unknown kind of value"};
+}
+
 json parseSceneText(const std::string& text, const std::string& label) {
-    if (bracketDepth(text) > kMaxJsonDepth)
+    Brackets brackets = scanBrackets(text);
+    if (brackets.deepest > kMaxJsonDepth)
         throw SceneError(label + ": nests deeper than " + std::to_string(kMaxJsonDepth) + " brackets");
+    thread_local od::parser parser;  // keeps its buffers between files
+    simdjson::padded_string padded(text);
+    od::document doc;
+    bool iterating = false;  // the document may tell its position only once it iterates
     try {
-        return json::parse(text);
-    } catch (const json::exception& e) {  // syntax errors, and numbers beyond a double (1e400)
-        throw SceneError(label + ": malformed JSON: " + e.what());
+        check(parser.iterate(padded).get(doc));
+        iterating = true;
+        od::value root;
+        // Scene data is always an object or an array; a bare number or string is not.
+        if (doc.get_value().get(root)) throw Malformed{"expected an object or an array"};
+        json out = toJson(root);
+        if (brackets.trailingText) throw Malformed{"more text after the end of the value"};
+        return out;
+    } catch (const Malformed& m) {
+        const char* at = m.at;
+        if (!at && (!iterating || doc.current_location().get(at))) at = nullptr;
+        // Positions are in the padded copy; translate them back to the text.
+        if (at) at = text.data() + (at - padded.data());
+        throw SceneError(label + ": malformed JSON" + locate(text, at) + ": " + m.why);
     }
 }
 }  // namespace
@@ -368,6 +487,9 @@ void SceneBuilder::setFields() {
             if (!f) fail(p.objectPath, t.name + "." + key + ": unknown field");
             try {
                 f->set(p.component, value, *this);
+                // Out of range is allowed (a designer may try an extreme) but said.
+                if (std::string why = rangeProblem(*f, value); !why.empty())
+                    rt_.log().Log(fileLabel_ + ": " + p.objectPath + ": " + t.name + "." + key + ": " + why);
             } catch (const FieldError& e) {
                 fail(p.objectPath, t.name + "." + key + e.where + ": " + e.what());
             } catch (const SceneError&) {

@@ -43,6 +43,7 @@ public:
 
     // Where the store's lines go; lines said before a sink is set are dropped.
     void setLog(LogFn log) { log_ = std::move(log); }
+    bool hasLog() const { return static_cast<bool>(log_); }
     // Says `line` the first time `key` has `problem` in this run: a reader that meets a bad
     // value every frame reports it once.
     void reportOnce(std::string_view key, std::string_view problem, const std::string& line) const;

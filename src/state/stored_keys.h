@@ -40,6 +40,10 @@ inline constexpr std::string_view Days = "Days";  // int 0..6: claims in this se
 // The next claim moment in local device time, always written as a set of six, in this order.
 inline constexpr std::array<std::string_view, 6> DateKeys = {"year", "month", "day", "hour", "minute", "second"};
 inline constexpr std::string_view Year = "year";
+// int: seconds east of UTC in force at the moment the six keys describe, written after them.
+// It tells apart the two moments of the autumn's repeated hour; profiles from before it was
+// kept lack it and read the six keys as plain local time.
+inline constexpr std::string_view UtcOffset = "utcoffset";
 inline constexpr std::string_view FreeCoin = "FreeCoin";  // int 0..2: free-coin videos this period
 inline constexpr std::string_view Gotit = "gotit";        // presence: free-coin offer used up
 

@@ -1,6 +1,10 @@
 // The next-claim moment the daily calendar and the free-coin cool-down share, and the
 // calendar's countdown text.
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <optional>
 #include <regex>
 
 #include "FrontendFixture.h"
@@ -48,7 +52,7 @@ TEST(NextClaimMoment, WrittenAsSixLocalKeysInOrderAndReadBackToTheSecond) {
     RecordingSettings s;
     const Clock::time_point moment = Clock::now() + hours(24) + milliseconds(600);
     NextClaimMoment::write(s, moment);
-    EXPECT_EQ(s.writes, (std::vector<std::string>{"year", "month", "day", "hour", "minute", "second"}));
+    EXPECT_EQ(s.writes, (std::vector<std::string>{"year", "month", "day", "hour", "minute", "second", "utcoffset"}));
     std::time_t t = Clock::to_time_t(time_point_cast<seconds>(moment));
     std::tm local{};
     localtime_r(&t, &local);
@@ -65,6 +69,100 @@ TEST(NextClaimMoment, WrittenAsSixLocalKeysInOrderAndReadBackToTheSecond) {
     MemorySettings onlyYear;
     onlyYear.SetInt("year", 2030);
     EXPECT_TRUE(NextClaimMoment::read(onlyYear).has_value());
+}
+
+// Summer time: a zone whose clocks go back one hour on the last Sunday of October (2026-10-25,
+// 02:00 summer time becomes 01:00). The rule is written out, so no zone database is needed.
+class SummerTimeZone {
+public:
+    SummerTimeZone() {
+        if (const char* tz = std::getenv("TZ")) saved_ = tz;
+        setenv("TZ", "GMT0BST,M3.5.0/1,M10.5.0", 1);
+        tzset();
+    }
+    ~SummerTimeZone() {
+        if (saved_)
+            setenv("TZ", saved_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+Clock::time_point utc(int y, int mo, int d, int h, int mi) {
+    std::tm t{};
+    t.tm_year = y - 1900;
+    t.tm_mon = mo - 1;
+    t.tm_mday = d;
+    t.tm_hour = h;
+    t.tm_min = mi;
+    return Clock::from_time_t(timegm(&t));
+}
+
+// Both instants that the local clock shows as 01:30 on the night summer time ends come back
+// as themselves; so do moments around the change and in the spring's skipped hour.
+TEST(NextClaimMoment, AMomentInTheRepeatedAutumnHourComesBackExactly) {
+    SummerTimeZone zone;
+    const Clock::time_point moments[] = {
+        utc(2026, 10, 25, 0, 30),  // 01:30 summer time, the first time the clock shows it
+        utc(2026, 10, 25, 1, 30),  // 01:30 winter time, an hour later
+        utc(2026, 10, 24, 23, 59), utc(2026, 10, 25, 2, 0), utc(2026, 3, 29, 1, 30), utc(2026, 7, 1, 12, 0),
+    };
+    for (const Clock::time_point m : moments) {
+        SCOPED_TRACE(Clock::to_time_t(m));
+        MemorySettings s;
+        NextClaimMoment::write(s, m);
+        EXPECT_EQ(s.GetInt("hour") * 100 + s.GetInt("minute") == 130, m == moments[0] || m == moments[1]);
+        const auto back = NextClaimMoment::read(s);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, m);
+    }
+}
+
+// A profile from before the offset was kept has only the six local keys: it still loads,
+// as local time.
+TEST(NextClaimMoment, SixLocalKeysWithoutAnOffsetReadAsLocalTime) {
+    SummerTimeZone zone;
+    MemorySettings s;
+    const int fields[6] = {2026, 7, 1, 13, 0, 0};  // 13:00 summer time = 12:00 UTC
+    for (size_t i = 0; i < 6; ++i) s.SetInt(keys::DateKeys[i], fields[i]);
+    const auto back = NextClaimMoment::read(s);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, utc(2026, 7, 1, 12, 0));
+}
+
+// Stored parts the clock cannot hold, or of the wrong type, make the moment unset (the
+// caller then writes a fresh one) with a line naming the key; nothing overflows.
+TEST(NextClaimMoment, OutOfRangeOrMistypedPartsReadAsUnsetNamingTheKey) {
+    struct Case {
+        const char* key;
+        StoredValue value;
+    };
+    const Case cases[] = {
+        {"year", 2500}, {"year", 1600}, {"year", std::numeric_limits<int>::max()}, {"month", 13},
+        {"day", 0}, {"hour", 24}, {"minute", std::numeric_limits<int>::min()}, {"second", 60},
+        {"year", std::string("2030")}, {"day", 3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        MemorySettings s;
+        std::vector<std::string> log;
+        s.setLog([&log](const std::string& l) { log.push_back(l); });
+        NextClaimMoment::write(s, Clock::now());
+        std::visit([&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, int>) s.SetInt(c.key, v);
+            else if constexpr (std::is_same_v<V, float>) s.SetFloat(c.key, v);
+            else s.SetString(c.key, v);
+        }, c.value);
+        EXPECT_FALSE(NextClaimMoment::read(s).has_value());
+        EXPECT_FALSE(NextClaimMoment::read(s).has_value());
+        ASSERT_EQ(log.size(), 1u) << "once per key";
+        EXPECT_NE(log[0].find('"' + std::string(c.key) + '"'), std::string::npos) << log[0];
+    }
 }
 
 class Calendar : public FrontendFixture {
@@ -97,6 +195,26 @@ TEST_F(Calendar, AMomentSixtyHoursAwayShowsTwelveHoursAndAFullBar) {
         << "a full bar, less one frame";
     EXPECT_TRUE(day(1)->interactable) << "a fresh cycle's first day is claimable while the countdown runs";
     for (int n = 2; n <= 7; ++n) EXPECT_FALSE(day(n)->interactable);
+}
+
+// A claim moment in the year 2500 would overflow the clock and open the next day at once:
+// it is unset instead, the calendar starts a fresh day-long countdown, and the log names
+// the key.
+TEST_F(Calendar, AClaimYearTheClockCannotHoldRestartsTheCountdown) {
+    startWith("MainMenu", [](StoredSettings& s) {
+        NextClaimMoment::write(s, Clock::now() + hours(5));
+        s.SetInt("year", 2500);
+        s.SetInt("Days", 1);
+    });
+    frames(2);
+    EXPECT_FALSE(day(2)->interactable);
+    const int year = rt->settings().GetInt("year");
+    EXPECT_GE(year, 2020);
+    EXPECT_LE(year, 2200);
+    const auto back = NextClaimMoment::read(rt->settings());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_NEAR(duration<double>(*back - Clock::now()).count(), 24 * 3600.0, 60.0);
+    EXPECT_TRUE(logged("\"year\" is 2500"));
 }
 
 TEST_F(Calendar, ClaimsPayByDayAndTheSeventhRestartsTheCycle) {

@@ -2,6 +2,8 @@
 // kill reports, the restriction, the special attack, the countdown and its label.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "MissionFixture.h"
 #include "platform/devices/ServicesSystem.h"
 #include "platform/ui/UIRect.h"
@@ -166,6 +168,25 @@ TEST_F(LevelManagerTest, QuestBeyondTheCatalogueKeepsTheDefaultObjectives) {
     EXPECT_EQ(*manager().Amount, std::vector<std::int32_t>(12, 0));
     frames(1, kFrame);
     EXPECT_FALSE(manager().startLevel);  // twelve zero counts: accomplished
+}
+
+// A stored level or chapter far beyond the tables (a profile edited by hand) is read as one
+// past the last, the tables' "no such mission", with a line naming the key, instead of
+// overflowing the level's numbering.
+TEST_F(LevelManagerTest, StoredLevelAndChapterFarBeyondTheTablesReadAsOnePastTheLast) {
+    startLevel(1, 0, std::numeric_limits<int>::max());
+    rt->settings().SetInt(keys::StoryLevel, std::numeric_limits<int>::max());
+    frames(1, kFrame);
+    EXPECT_EQ(manager().questId, 12);
+    EXPECT_EQ(manager().QuestID, 13);
+    EXPECT_EQ(logCount("No further quests are added !"), 1u);
+    EXPECT_EQ(manager().storylevel, 5);
+    EXPECT_EQ(manager().StoryLevelID, 6);
+    size_t named = 0;
+    for (const std::string& l : rt->log().lines())
+        named += l.find("\"Quest\" is 2147483647") != std::string::npos ||
+                 l.find("\"storylevel\" is 2147483647") != std::string::npos;
+    EXPECT_EQ(named, 2u);
 }
 
 TEST_F(LevelManagerTest, SpecialAttackConditions) {

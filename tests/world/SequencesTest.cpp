@@ -137,10 +137,15 @@ TEST_F(WorldFixture, CameraAnglesLeaveOnlyTheChosenCameraActive) {
                                                                                    {"cam3", "/C3"},
                                                                                    {"cam4", "/C4"}})}))}));
     auto* angles = get<CameraAngles>("/Angles");
-    void (CameraAngles::*ops[])() = {&CameraAngles::OnEnableCam1, &CameraAngles::OnEnableCam2,
-                                     &CameraAngles::OnEnableCam3, &CameraAngles::OnEnableCam4};
-    for (int chosen : {3, 1, 4, 2}) {
-        (angles->*ops[chosen - 1])();
+    // Pairs rather than an array indexed by the camera: g++ 12's bounds check misreads an
+    // index into an array of member-function pointers once optimised (a false report).
+    struct Pick {
+        int chosen;
+        void (CameraAngles::*op)();
+    };
+    for (auto [chosen, op] : {Pick{3, &CameraAngles::OnEnableCam3}, Pick{1, &CameraAngles::OnEnableCam1},
+                              Pick{4, &CameraAngles::OnEnableCam4}, Pick{2, &CameraAngles::OnEnableCam2}}) {
+        (angles->*op)();
         for (int i = 1; i <= 4; ++i)
             EXPECT_EQ(rt->FindPath("/C" + std::to_string(i))->activeSelf(), i == chosen) << chosen << " " << i;
     }

@@ -12,7 +12,10 @@ without colliders so shots, sight lines and the navigation mesh stay as they wer
 - in each open block of the district a square of its own (park, plaza, market, car park or
   yard), kept clear of the paths the mission's people walk;
 - a far skyline so the horizon is never empty;
-- a sun per mission that plays at dusk or at night (scenes/main/zones/zoneN_sky.json).
+- a sun per mission that plays at dusk or at night (scenes/main/zones/zoneN_sky.json);
+- a rooftop under every vantage point the layout raises: a block of flats with a collider,
+  the sniper's spot near its front edge, and the point lifted onto its roof
+  (scenes/main/points.json).
 
 Every choice comes from one seeded generator: running the tool again gives the same file.
 
@@ -56,7 +59,7 @@ def r3(v):
 
 
 def mesh(name, pos, scale, color, kind="box", material="", emission=0.0, shadows=True, yaw=0.0, extra=None):
-    fields = {"mesh": kind, "color": r3(color[:3]) + [1]}
+    fields = {"mesh": kind, "color": r3(color[:3]) + [color[3] if len(color) > 3 else 1]}
     if material:
         fields["material"] = material
     if emission:
@@ -178,14 +181,15 @@ def rooftop(rng, name, cx, top, cz, sx, sz, yaw, wall, low):
             continue
         ox, oz = rotate(ax, az, yaw)
         out.append(mesh(f"{name}Cooler{i}", [cx + ox, top + 0.55, cz + oz], [1.4, 1.1, 1.0], ROOF_METAL, yaw=yaw))
-        out.append(mesh(f"{name}Fan{i}", [cx + ox, top + 1.12, cz + oz], [0.9, 0.04, 0.9], DARK_METAL, kind="cylinder",
+        out.append(mesh(f"{name}Fan{i}", [cx + ox, top + 1.12, cz + oz], [0.9, 0.04, 0.9], DARK_METAL, kind="rod",
                         shadows=False))
     if rng.random() < 0.55:
         ax, az = rng.uniform(-0.3, 0.3) * sx, rng.uniform(-0.3, 0.3) * sz
         ox, oz = rotate(ax, az, yaw)
         for lx, lz in ((-0.9, -0.9), (0.9, -0.9), (-0.9, 0.9), (0.9, 0.9)):
             px, pz = rotate(lx, lz, yaw)
-            out.append(mesh(f"{name}TankLeg", [cx + ox + px, top + 1.0, cz + oz + pz], [0.15, 2.0, 0.15], DARK_METAL))
+            out.append(mesh(f"{name}TankLeg", [cx + ox + px, top + 1.0, cz + oz + pz], [0.15, 2.0, 0.15], DARK_METAL,
+                            shadows=False))
         out.append(mesh(f"{name}Tank", [cx + ox, top + 3.2, cz + oz], [2.6, 1.2, 2.6], [0.52, 0.40, 0.30],
                         kind="cylinder"))
         out.append(mesh(f"{name}TankLid", [cx + ox, top + 4.55, cz + oz], [2.7, 0.15, 2.7], [0.38, 0.30, 0.24],
@@ -195,7 +199,7 @@ def rooftop(rng, name, cx, top, cz, sx, sz, yaw, wall, low):
         ox, oz = rotate(ax, az, yaw)
         tall = rng.uniform(3, 7)
         out.append(mesh(f"{name}Antenna{i}", [cx + ox, top + tall / 2, cz + oz], [0.09, tall / 2, 0.09], DARK_METAL,
-                        kind="cylinder"))
+                        kind="rod"))
         out.append(mesh(f"{name}AntennaBar{i}", [cx + ox, top + tall * 0.8, cz + oz], [1.4, 0.06, 0.06], DARK_METAL,
                         yaw=rng.uniform(0, 180), shadows=False))
     return out
@@ -213,7 +217,7 @@ def car(rng, name, x, z, yaw, colour=None):
         # A cylinder lies along x when turned 90 degrees about z: an axle across the car.
         parts.append({"name": f"{name}Wheels{i}", "position": r3([x + ax, 0.34, z + az]),
                       "rotation": [0, round(yaw, 3), 90], "scale": [0.68, 0.98, 0.68],
-                      "components": [{"type": "MeshRenderer", "fields": {"mesh": "cylinder",
+                      "components": [{"type": "MeshRenderer", "fields": {"mesh": "rod", "castShadows": False,
                                                                          "color": [0.08, 0.08, 0.09, 1]}}]})
     return parts
 
@@ -228,7 +232,7 @@ def tree(rng, name, x, z):
     h = rng.uniform(3.2, 5.0)
     leaf = rng.choice(FOLIAGE)
     yaw = rng.uniform(0, 90)
-    return [mesh(name + "Trunk", [x, h * 0.3, z], [0.28, h * 0.3, 0.28], [0.30, 0.22, 0.16], kind="cylinder"),
+    return [mesh(name + "Trunk", [x, h * 0.3, z], [0.28, h * 0.3, 0.28], [0.30, 0.22, 0.16], kind="rod"),
             mesh(name + "Crown", [x, h * 0.72, z], [2.6, h * 0.5, 2.6], leaf, yaw=yaw),
             mesh(name + "Crown2", [x, h * 0.9, z], [1.9, h * 0.35, 1.9], shade(leaf, 1.15), yaw=yaw + 45)]
 
@@ -238,13 +242,14 @@ def bench(name, x, z, yaw):
     bx, bz = rotate(0, -0.22, yaw)
     return [mesh(name + "Seat", [x, 0.45, z], [1.8, 0.08, 0.45], wood, yaw=yaw),
             mesh(name + "Back", [x + bx, 0.75, z + bz], [1.8, 0.45, 0.06], wood, yaw=yaw),
-            mesh(name + "Legs", [x, 0.22, z], [1.6, 0.44, 0.35], DARK_METAL, yaw=yaw)]
+            mesh(name + "Legs", [x, 0.22, z], [1.6, 0.44, 0.35], DARK_METAL, yaw=yaw, shadows=False)]
 
 
 def lamp(name, x, z, yaw):
     ax, az = rotate(0, 0.8, yaw)
-    return [mesh(name + "Post", [x, 3.0, z], [0.16, 3.0, 0.16], [0.24, 0.25, 0.27], kind="cylinder"),
-            mesh(name + "Arm", [x + ax / 2, 5.9, z + az / 2], [0.08, 0.08, 0.9], [0.24, 0.25, 0.27], yaw=yaw),
+    return [mesh(name + "Post", [x, 3.0, z], [0.16, 3.0, 0.16], [0.24, 0.25, 0.27], kind="rod"),
+            mesh(name + "Arm", [x + ax / 2, 5.9, z + az / 2], [0.08, 0.08, 0.9], [0.24, 0.25, 0.27], yaw=yaw,
+                 shadows=False),
             mesh(name + "Head", [x + ax, 5.8, z + az], [0.35, 0.14, 0.6], [1.0, 0.92, 0.75], emission=0.8,
                  yaw=yaw, shadows=False)]
 
@@ -256,7 +261,8 @@ def bus_stop(name, x, z, yaw):
            mesh(name + "Sign", [x + bx * 1.9, 2.3, z + bz * 1.9], [0.12, 0.6, 0.6], [0.10, 0.35, 0.70], emission=0.3)]
     for i, s in enumerate((-1.7, 1.7)):
         px, pz = rotate(s, -0.8, yaw)
-        out.append(mesh(f"{name}Post{i}", [x + px, 1.3, z + pz], [0.08, 1.3, 0.08], DARK_METAL, kind="cylinder"))
+        out.append(mesh(f"{name}Post{i}", [x + px, 1.3, z + pz], [0.08, 1.3, 0.08], DARK_METAL, kind="rod",
+                        shadows=False))
     return out + bench(name + "Bench", x + bx * 0.5, z + bz * 0.5, yaw)
 
 
@@ -265,7 +271,7 @@ def fill_block(rng, kind, bx, bz, keep, name):
     out = []
     half = 17.0
     if kind == "park":
-        out.append(mesh(name + "Lawn", [bx, 0.1, bz], [36, 0.04, 36], [0.30, 0.46, 0.22], shadows=False))
+        out.append(mesh(name + "Lawn", [bx, 0.13, bz], [36, 0.04, 36], [0.30, 0.46, 0.22], shadows=False))
         for i in range(14):
             x, z = bx + rng.uniform(-half, half), bz + rng.uniform(-half, half)
             if keep.clear(x, z, 2.0):
@@ -294,18 +300,18 @@ def fill_block(rng, kind, bx, bz, keep, name):
                     continue
                 canopy = rng.choice(CANOPIES)
                 out.append(mesh(f"{name}Stall{n}", [x, 0.5, z], [3.0, 1.0, 1.8], [0.50, 0.38, 0.26]))
-                out.append(mesh(f"{name}Goods{n}", [x, 1.08, z], [2.6, 0.16, 1.4], rng.choice(CANOPIES)))
+                out.append(mesh(f"{name}Goods{n}", [x, 1.08, z], [2.6, 0.16, 1.4], rng.choice(CANOPIES), shadows=False))
                 out.append(mesh(f"{name}Canopy{n}", [x, 2.4, z], [3.4, 0.08, 2.4], canopy))
                 for i, (px, pz) in enumerate(((-1.5, -1.0), (1.5, -1.0), (-1.5, 1.0), (1.5, 1.0))):
                     out.append(mesh(f"{name}Pole{n}_{i}", [x + px, 1.2, z + pz], [0.06, 1.2, 0.06], DARK_METAL,
-                                    kind="cylinder", shadows=False))
+                                    kind="rod", shadows=False))
                 n += 1
     elif kind == "parking":
-        out.append(mesh(name + "Lot", [bx, 0.1, bz], [36, 0.03, 36], [0.26, 0.26, 0.28], shadows=False))
+        out.append(mesh(name + "Lot", [bx, 0.125, bz], [36, 0.03, 36], [0.26, 0.26, 0.28], shadows=False))
         for row in (-10, -3, 3, 10):
             for i in range(-6, 7):
                 x, z = bx + i * 2.6, bz + row
-                out.append(mesh(f"{name}Bay{row}_{i}", [x - 1.3, 0.12, z], [0.12, 0.01, 5.0], LINE, shadows=False))
+                out.append(mesh(f"{name}Bay{row}_{i}", [x - 1.3, 0.175, z], [0.12, 0.01, 5.0], LINE, shadows=False))
                 if rng.random() < 0.55 and keep.clear(x, z, 2.5):
                     out += car(rng, f"{name}Car{row}_{i}", x, z, 0 if row < 0 else 180)
     elif kind == "yard":
@@ -331,24 +337,25 @@ def streets(layout, rng, keep):
     for bx in centres:
         for bz in centres:
             # The block's pavement, its edge a kerb a shade lighter.
-            pavements.append(mesh(f"Kerb{bx:g}_{bz:g}", [bx, 0.04, bz], [inner, 0.08, inner], KERB, shadows=False))
-            pavements.append(mesh(f"Pavement{bx:g}_{bz:g}", [bx, 0.05, bz], [inner - 0.5, 0.08, inner - 0.5], PAVING,
+            # Tops a few centimetres apart: far off, the depth buffer cannot tell 1 cm.
+            pavements.append(mesh(f"Kerb{bx:g}_{bz:g}", [bx, 0.025, bz], [inner, 0.05, inner], KERB, shadows=False))
+            pavements.append(mesh(f"Pavement{bx:g}_{bz:g}", [bx, 0.05, bz], [inner - 0.5, 0.1, inner - 0.5], PAVING,
                                   material="paving", shadows=False))
     lines = [c for c in range(-limit, limit + 1, size)]
     for i, c in enumerate(lines):
         for a in centres:
             # A centre line along each stretch between crossings, both ways.
-            markings.append(mesh(f"LineX{c}_{a:g}", [a, 0.045, c], [inner - 8, 0.01, 0.18], LINE, shadows=False))
-            markings.append(mesh(f"LineZ{c}_{a:g}", [c, 0.045, a], [0.18, 0.01, inner - 8], LINE, shadows=False))
+            markings.append(mesh(f"LineX{c}_{a:g}", [a, 0.07, c], [inner - 8, 0.01, 0.18], LINE, shadows=False))
+            markings.append(mesh(f"LineZ{c}_{a:g}", [c, 0.07, a], [0.18, 0.01, inner - 8], LINE, shadows=False))
     for cx in lines:
         for cz in lines:
             if abs(cx) > 100 or abs(cz) > 100:
                 continue
             # Zebra crossings on two sides of each crossing in the middle of the city.
             for s in range(-3, 4):
-                markings.append(mesh(f"ZebraX{cx}_{cz}_{s}", [cx + s * 1.0, 0.046, cz - road / 2 - 2.0],
+                markings.append(mesh(f"ZebraX{cx}_{cz}_{s}", [cx + s * 1.0, 0.07, cz - road / 2 - 2.0],
                                      [0.5, 0.01, 3.0], LINE, shadows=False))
-                markings.append(mesh(f"ZebraZ{cx}_{cz}_{s}", [cx - road / 2 - 2.0, 0.046, cz + s * 1.0],
+                markings.append(mesh(f"ZebraZ{cx}_{cz}_{s}", [cx - road / 2 - 2.0, 0.07, cz + s * 1.0],
                                      [3.0, 0.01, 0.5], LINE, shadows=False))
     # Lamps along the pavements of the inner streets, facing the road.
     n = 0
@@ -441,9 +448,16 @@ def build(layout):
     keep = Keepout(pts, 3.0)
     for r in routes:
         keep.add_route(r)
+    raised = raised_vantages(layout)
+    for t in raised:  # nothing pokes out of the new blocks
+        x, _, z = t["position"]
+        half = t["scale"][0] / 2
+        keep.points += [(x + i, z + j) for i in (-half, 0, half) for j in (-half, 0, half)]
     g, dist = layout["ground"], layout["district"]
     city = [mesh("Ground", g["position"], g["scale"], g["color"], shadows=False, extra=[
         {"type": "BoxCollider", "fields": {"navObstacle": False}}]),
+        # The walkable district stays for its collider; roads and pavements cover all of it,
+        # so it is not drawn (a clear colour).
         mesh("District", dist["position"], dist["scale"], dist["color"], shadows=False, extra=[
             {"type": "BoxCollider", "fields": {"walkable": True}}])]
     city.append(group("Roads", [mesh(r["name"], r["position"], r["scale"], ASPHALT, shadows=False)
@@ -463,7 +477,7 @@ def build(layout):
         buildings.append(o)
         roofs += rooftop(rng, b["name"], x, y + sy / 2, z, sx, sz, 0, wall, False)
     towers = []
-    for t in layout["towers"]:
+    for t in layout["towers"] + raised:
         x, y, z = t["position"]
         sx, sy, sz = t["scale"]
         yaw = t.get("yaw", 0)
@@ -487,6 +501,28 @@ def build(layout):
     scene = {"objects": [group("City", city),
                          {"name": "Sun", "rotation": [40, 160, 0], "components": [{"type": "Light"}]}]}
     return scene
+
+
+def raised_vantages(layout):
+    """Blocks of flats under the vantage points the layout raises, and the points' new height."""
+    points_file = os.path.join(DATA, "scenes", "main", "points.json")
+    points = json.load(open(points_file))
+    by_name = {o["name"]: o for o in points["objects"][0]["children"]}
+    towers = []
+    for r in layout["raised"]:
+        if r.get("comment"):
+            continue
+        p = by_name[r["point"]]
+        x, _, z = p["position"]
+        yaw = p.get("rotation", [0, 0, 0])[1]
+        h, w = r["height"], r["size"]
+        # The spot is a metre and a half in from the front edge, facing out over it.
+        bx, bz = rotate(0, -(w / 2 - 1.5), yaw)
+        towers.append({"name": r["name"], "position": [round(x + bx, 3), h / 2, round(z + bz, 3)],
+                       "scale": [w, h, w], "yaw": yaw})
+        p["position"] = [x, h, z]
+    json.dump(points, open(points_file, "w"), indent=1)
+    return towers
 
 
 def write_skies(layout):

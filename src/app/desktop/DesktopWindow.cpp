@@ -2,7 +2,39 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string_view>
+#include <vector>
+#endif
+
 namespace scope {
+
+namespace {
+
+// The sanitizer build's leak check runs at exit, after the GL driver has been unloaded: the
+// memory the driver keeps for the life of the process would then read as leaks in an
+// unnamed library. Kept loaded, the driver still refers to that memory and nothing is
+// reported; a leak in the game's own code still is.
+void keepGlDriverLoadedForTheLeakCheck() {
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<std::string> driver;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/dri/") != std::string_view::npos || name.find("libgallium") != std::string_view::npos ||
+                name.find("libLLVM") != std::string_view::npos)
+                static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+            return 0;
+        },
+        &driver);
+    for (const std::string& lib : driver) dlopen(lib.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+
+}  // namespace
 
 DesktopWindow::~DesktopWindow() {
     if (context_) SDL_GL_DeleteContext(context_);
@@ -39,6 +71,7 @@ bool DesktopWindow::open(const Options& o, std::string& error) {
         error = std::string("cannot get an OpenGL 3.3 core context: ") + SDL_GetError();
         return false;
     }
+    keepGlDriverLoadedForTheLeakCheck();
     // Adaptive vsync first (tears rather than stutters when late), then plain vsync.
     vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     return true;

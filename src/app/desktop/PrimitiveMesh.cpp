@@ -120,16 +120,16 @@ PrimitiveMesh capsule() {
     return m;
 }
 
-PrimitiveMesh cylinder() {
+PrimitiveMesh cylinder(int segments) {
     PrimitiveMesh m;
-    lathe(m, 1, 24, [](float t, float& r, float& y, float& nr, float& ny) {
+    lathe(m, 1, segments, [](float t, float& r, float& y, float& nr, float& ny) {
         r = 0.5f;
         y = -1 + 2 * t;
         nr = 1;
         ny = 0;
     });
-    disc(m, 1, 0.5f, 24, 1);
-    disc(m, -1, 0.5f, 24, -1);
+    disc(m, 1, 0.5f, segments, 1);
+    disc(m, -1, 0.5f, segments, -1);
     return m;
 }
 
@@ -146,7 +146,7 @@ bool PrimitiveMesh::kindOf(std::string_view name, PrimitiveKind& out) {
         {"box", PrimitiveKind::Box},           {"cube", PrimitiveKind::Box},
         {"sphere", PrimitiveKind::Sphere},     {"capsule", PrimitiveKind::Capsule},
         {"cylinder", PrimitiveKind::Cylinder}, {"plane", PrimitiveKind::Plane},
-        {"quad", PrimitiveKind::Quad}};
+        {"quad", PrimitiveKind::Quad},         {"rod", PrimitiveKind::Rod}};
     for (auto& [n, k] : names)
         if (n == name) {
             out = k;
@@ -161,7 +161,8 @@ PrimitiveMesh PrimitiveMesh::make(PrimitiveKind kind) {
         case PrimitiveKind::Box: m = box(); break;
         case PrimitiveKind::Sphere: m = sphere(); break;
         case PrimitiveKind::Capsule: m = capsule(); break;
-        case PrimitiveKind::Cylinder: m = cylinder(); break;
+        case PrimitiveKind::Cylinder: m = cylinder(24); break;
+        case PrimitiveKind::Rod: m = cylinder(8); break;
         case PrimitiveKind::Plane: m = plane(); break;
         case PrimitiveKind::Quad:
             // 1 m square in the x-y plane facing -z, towards a camera that looks along +z.

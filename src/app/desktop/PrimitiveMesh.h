@@ -1,8 +1,9 @@
 #pragma once
 // Triangle meshes of the built-in primitives, made in code. Sizes follow the usual unit
 // conventions so scene scales read naturally: box 1 m cube, sphere 1 m across, capsule and
-// cylinder 2 m tall and 1 m across, plane 10 m x 10 m facing +y, quad 1 m x 1 m facing -z;
-// all centred on the origin.
+// cylinder 2 m tall and 1 m across, plane 10 m x 10 m facing +y, quad 1 m x 1 m facing -z,
+// rod: a cylinder of eight sides for thin scenery (posts, poles, wheels), a third of the
+// corners; all centred on the origin.
 // Every triangle's corners (a, b, c) satisfy cross(b - a, c - a) pointing out of the
 // surface; in this left-handed world that is clockwise on screen when seen from outside.
 #include <cstdint>
@@ -13,8 +14,8 @@
 
 namespace scope {
 
-enum class PrimitiveKind { Box, Sphere, Capsule, Cylinder, Plane, Quad };
-inline constexpr int kPrimitiveKindCount = 6;
+enum class PrimitiveKind { Box, Sphere, Capsule, Cylinder, Plane, Quad, Rod };
+inline constexpr int kPrimitiveKindCount = 7;
 
 struct MeshVertex {
     Vec3 position;
@@ -26,7 +27,7 @@ struct PrimitiveMesh {
     std::vector<uint32_t> indices;  // three per triangle
 
     static PrimitiveMesh make(PrimitiveKind kind);
-    // "box", "sphere", "capsule", "cylinder", "plane", "quad"; false for any other name.
+    // "box", "sphere", "capsule", "cylinder", "plane", "quad", "rod"; false for any other name.
     static bool kindOf(std::string_view name, PrimitiveKind& out);
 };
 

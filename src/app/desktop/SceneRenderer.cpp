@@ -130,7 +130,11 @@ float inside(vec2 f, vec2 lo, vec2 hi, vec2 w) {
 #endif
 
 void main() {
+#ifdef UNSHADOWED
+    float sun = 1.0;
+#else
     float sun = texture(uShadowMap, vShadow);
+#endif
 #ifndef PATTERNS
     outColor = vec4(vBase.rgb + vSunLit * sun, vBase.a);
 #else
@@ -418,8 +422,8 @@ struct MeshKind {
     GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
     GLsizei indexCount = 0;
     size_t capacity = 0;  // instances the buffer holds
-    // By program: [0] plain, [1] patterned. Mirrored: opaque with a negative scale.
-    std::array<std::vector<Instance>, 2> opaque, mirrored, transparent;
+    // By program (Program). Mirrored: opaque with a negative scale.
+    std::array<std::vector<Instance>, 3> opaque, mirrored, transparent;
     Vec3 halfExtent;      // of the mesh around its origin, metres: what the view tests check
     // Planes and quads are drawn from one side only; their first triangle says which.
     bool oneSided = false;
@@ -429,12 +433,17 @@ struct MeshKind {
 // Mirrored: opaque with a negative scale, which reverses the winding.
 enum class Pass : uint8_t { Opaque, Mirrored, Transparent };
 
+// The mesh programs: plain surfaces, patterned ones, and plain ones wholly outside the sun's
+// square (the far city and the skyline), which skip the shadow lookup.
+enum class Program : uint8_t { Plain, Patterned, Unshadowed };
+
 struct Candidate {
     Instance in;
     float key;  // squared distance from the camera, m^2
     PrimitiveKind kind;
     Pass pass;
     bool inView;  // may show in the camera's view
+    Program program;
 };
 
 struct MarkerInstance {
@@ -515,7 +524,8 @@ constexpr float kMarkerPixels = 26;
 }  // namespace
 
 struct SceneRenderer::Impl {
-    GlProgram mesh[2], shadow, sky, particle, scope, composite, marker;
+    std::array<GlProgram, 3> mesh;  // by Program
+    GlProgram shadow, sky, particle, scope, composite, marker;
     std::array<MeshKind, kPrimitiveKindCount> kinds;
     GLuint skyVao = 0, skyBuffer = 0;
     size_t skyCapacity = 0;
@@ -690,7 +700,8 @@ struct SceneRenderer::Impl {
             bool inView = frustum.mayShow(m, k.halfExtent);
             bool opaque = r->color.a >= 1;
             bool mirrored = sc.x * sc.y * sc.z < 0;
-            bool casts = r->castShadows && opaque && sunView.mayShow(m, k.halfExtent);
+            bool inSunSquare = sunView.mayShow(m, k.halfExtent);
+            bool casts = r->castShadows && opaque && inSunSquare;
             if (!inView && !casts) {
                 ++stats.culled;
                 continue;
@@ -713,6 +724,7 @@ struct SceneRenderer::Impl {
             c.kind = kind;
             c.pass = !opaque ? Pass::Transparent : mirrored ? Pass::Mirrored : Pass::Opaque;
             c.inView = true;
+            c.program = pattern != Pattern::Plain ? Program::Patterned : inSunSquare ? Program::Plain : Program::Unshadowed;
             candidates.push_back(c);
         }
         // Near to far, so the depth test rejects hidden pixels before they are shaded and the
@@ -726,7 +738,7 @@ struct SceneRenderer::Impl {
     // show, up to `limit` of them; false once none are left.
     bool nextOpaque(Vec3 eye, size_t limit) {
         for (MeshKind& k : kinds)
-            for (int v = 0; v < 2; ++v) {
+            for (size_t v = 0; v < k.opaque.size(); ++v) {
                 k.opaque[v].clear();
                 k.mirrored[v].clear();
             }
@@ -744,7 +756,7 @@ struct SceneRenderer::Impl {
                 ++stats.culled;
                 continue;
             }
-            (c.pass == Pass::Mirrored ? k.mirrored : k.opaque)[c.in.pattern > 0 ? 1 : 0].push_back(c.in);
+            (c.pass == Pass::Mirrored ? k.mirrored : k.opaque)[static_cast<size_t>(c.program)].push_back(c.in);
             ++taken;
         }
         return taken > 0;
@@ -753,11 +765,13 @@ struct SceneRenderer::Impl {
     // The see-through ones far to near, so they blend over each other in order; after all
     // the opaque ones, whose outlines may hide them.
     void gatherTransparent() {
-        for (MeshKind& k : kinds) k.transparent[0].clear(), k.transparent[1].clear();
+        for (MeshKind& k : kinds)
+            for (auto& list : k.transparent) list.clear();
         for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
             if (it->pass != Pass::Transparent) continue;
             MeshKind& k = kinds[static_cast<int>(it->kind)];
-            if (occlusion.admit(modelOf(it->in), k.halfExtent, false)) k.transparent[it->in.pattern > 0 ? 1 : 0].push_back(it->in);
+            if (occlusion.admit(modelOf(it->in), k.halfExtent, false))
+                k.transparent[static_cast<size_t>(it->program)].push_back(it->in);
             else ++stats.culled;
         }
     }
@@ -809,6 +823,8 @@ bool SceneRenderer::init(std::string& error) {
     if (!d.mesh[0].build("mesh", kMeshVs, kMeshFs, error)) return false;
     const std::string vs = withDefine(kMeshVs, "PATTERNS"), fs = withDefine(kMeshFs, "PATTERNS");
     if (!d.mesh[1].build("patterned mesh", vs.c_str(), fs.c_str(), error)) return false;
+    const std::string unshadowed = withDefine(kMeshFs, "UNSHADOWED");
+    if (!d.mesh[2].build("unshadowed mesh", kMeshVs, unshadowed.c_str(), error)) return false;
     if (!d.shadow.build("shadow", kShadowVs, kShadowFs, error)) return false;
     if (!d.sky.build("sky", kSkyVs, kSkyFs, error)) return false;
     if (!d.particle.build("particle", kParticleVs, kParticleFs, error)) return false;
@@ -938,9 +954,9 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         glUniform1f(program.uniform("uFogDensity"), fogDensity);
         glUniform1f(program.uniform("uNight"), night);
     }
-    using Lists = std::array<std::vector<Instance>, 2>;
+    using Lists = std::array<std::vector<Instance>, 3>;
     auto drawPass = [&](Lists MeshKind::*which) {
-        for (int v = 0; v < 2; ++v) {
+        for (size_t v = 0; v < d.mesh.size(); ++v) {
             d.mesh[v].use();
             for (MeshKind& k : d.kinds) {
                 drawList(k, (k.*which)[static_cast<size_t>(v)]);

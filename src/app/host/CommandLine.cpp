@@ -19,7 +19,7 @@ const char* CommandLine::usage() {
     return "usage: scopeline [--headless] [--script FILE] [--profile DIR] [--data DIR] [--seed N]\n"
            "                 [--fps N] [--start-scene NAME] [--max-frames N] [--log FILE]\n"
            "                 [--screenshot FILE [--frames N] [--size WxH]] [--fullscreen]\n"
-           "                 [--autoplay [--quest N | --story N]]\n";
+           "                 [--autoplay [--quest N | --story N]] [--list-types]\n";
 }
 
 bool CommandLine::parse(const std::vector<std::string>& args, std::string& error) {
@@ -36,6 +36,7 @@ bool CommandLine::parse(const std::vector<std::string>& args, std::string& error
         std::string v;
         if (a == "--headless") headless = true;
         else if (a == "--help" || a == "-h") help = true;
+        else if (a == "--list-types") listTypes = true;
         else if (a == "--fullscreen") fullscreen = true;
         else if (a == "--autoplay") autoplay = true;
         else if (a == "--script") { if (!value(v)) return false; script = v; }

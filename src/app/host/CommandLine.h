@@ -11,6 +11,7 @@ namespace scope {
 struct CommandLine {
     bool headless = false;
     bool help = false;
+    bool listTypes = false;  // print every behaviour type with its fields, then exit
     std::filesystem::path script, profile, data, log;
     std::string startScene;
     uint64_t seed = 1;

@@ -6,6 +6,7 @@
 #include "app/host/GameHost.h"
 #include "app/host/CommandLine.h"
 #include "app/script/ScriptRunner.h"
+#include "platform/FieldReference.h"
 
 using namespace scope;
 
@@ -64,6 +65,10 @@ int main(int argc, char** argv) {
     }
     if (cl.help) {
         std::cout << CommandLine::usage();
+        return 0;
+    }
+    if (cl.listTypes) {
+        std::cout << fieldReference();
         return 0;
     }
     if (cl.headless || cl.autoplay) return runHeadless(cl);

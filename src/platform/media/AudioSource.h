@@ -19,10 +19,10 @@ public:
     float maxDistance = 200;    // metres at which a spatial sound fades out
 
     static void describe(TypeBuilder<AudioSource>& t) {
-        t.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume);
+        t.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume).range(0, 1);
         t.field("pitch", &AudioSource::pitch).field("loop", &AudioSource::loop);
         t.field("playOnAwake", &AudioSource::playOnAwake).field("mute", &AudioSource::mute);
-        t.field("spatial", &AudioSource::spatial).field("maxDistance", &AudioSource::maxDistance);
+        t.field("spatial", &AudioSource::spatial).field("maxDistance", &AudioSource::maxDistance).unit("m").atLeast(0);
         t.op("Play", &AudioSource::Play).op("Stop", &AudioSource::Stop);
     }
 

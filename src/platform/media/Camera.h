@@ -14,8 +14,8 @@ public:
     Color background{0.55f, 0.7f, 0.9f, 1};
 
     static void describe(TypeBuilder<Camera>& t) {
-        t.field("fieldOfView", &Camera::fieldOfView).field("nearClip", &Camera::nearClip);
-        t.field("farClip", &Camera::farClip).field("depth", &Camera::depth).field("background", &Camera::background);
+        t.field("fieldOfView", &Camera::fieldOfView).unit("degrees").range(1, 179).field("nearClip", &Camera::nearClip).unit("m").atLeast(0);
+        t.field("farClip", &Camera::farClip).unit("m").atLeast(0).field("depth", &Camera::depth).field("background", &Camera::background);
     }
 
     // The camera tagged "MainCamera" (active, enabled), or nullptr. With several, the first

@@ -24,7 +24,7 @@ public:
 
     static void describe(TypeBuilder<MeshRenderer>& t) {
         t.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color);
-        t.field("emission", &MeshRenderer::emission).field("castShadows", &MeshRenderer::castShadows);
+        t.field("emission", &MeshRenderer::emission).range(0, 1).field("castShadows", &MeshRenderer::castShadows);
         t.field("material", &MeshRenderer::material);
     }
 

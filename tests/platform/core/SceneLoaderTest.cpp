@@ -120,6 +120,22 @@ TEST_F(SceneLoader, DataOfTheWrongShapeOrSizeIsALoadErrorWithItsPlace) {
     }
 }
 
+// The reader says where malformed text goes wrong, and turns away text after the value.
+TEST_F(SceneLoader, MalformedTextIsPlacedByLine) {
+    const BadScene cases[] = {
+        {"a stray comma", "{\"objects\": [\n  {\"name\": \"A\",}]}", {"scenes/Bad.json: malformed JSON at line 2"}},
+        {"text after the value", R"({"objects": []} {"objects": []})", {"malformed JSON", "after the end"}},
+        {"a bare number", "5", {"malformed JSON", "an object or an array"}},
+        {"an unclosed string", R"({"objects": [{"name": "A}]})", {"malformed JSON"}},
+        {"bytes that are not UTF-8", "{\"objects\": [{\"name\": \"\xff\xfe\"}]}", {"malformed JSON"}},
+    };
+    for (const BadScene& c : cases) {
+        std::string err = tryLoad(c.json);
+        ASSERT_FALSE(err.empty()) << c.what << ": loaded although it is wrong";
+        for (const char* m : c.mustMention) EXPECT_NE(err.find(m), std::string::npos) << c.what << ": " << err;
+    }
+}
+
 // Nesting that would run the loader out of stack: a file of thousands of levels, and levels
 // that pile up through object includes (each file shallow, the whole unbounded).
 TEST_F(SceneLoader, NestingBeyondTheLimitIsRejectedWherePiledUp) {

@@ -1,0 +1,112 @@
+// The sun, its shadow and the surface patterns, drawn through the offscreen driver and read
+// back: a building's sunlit and shaded walls differ, its shadow darkens the ground beside it,
+// a patterned wall shows its windows, and a marker is a small arrow whatever its mesh.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "DesktopTestSupport.h"
+#include "app/desktop/DesktopApp.h"
+#include "support/TempDir.h"
+
+namespace scope::test {
+namespace {
+
+constexpr int kW = 480, kH = 270;
+
+// A camera 60 m south of a 12 m block, looking north and a little down; the sun low in the
+// east (light travelling west and north), so the block's east wall is lit, its south wall
+// half lit and its shadow falls west over the ground to the camera's left.
+std::string scene(const std::string& extra) {
+    return R"({"objects": [
+      {"name": "Cam", "tag": "MainCamera", "position": [0, 14, -60], "rotation": [12, 0, 0],
+       "components": [{"type": "Camera", "fields": {"farClip": 800}}]},
+      {"name": "Sun", "rotation": [30, -70, 0], "components": [{"type": "Light", "fields": {"fogDensity": 0}}]},
+      {"name": "Ground", "position": [0, -0.5, 0], "scale": [300, 1, 300],
+       "components": [{"type": "MeshRenderer", "fields": {"color": [0.6, 0.6, 0.6, 1], "castShadows": false}}]})" +
+           extra + "]}";
+}
+
+Picture draw(const std::string& sceneJson) {
+    TempDir data;
+    data.write("build.json", R"({"start": "S", "scenes": {"S": "scenes/S.json"}})");
+    data.write("scenes/S.json", sceneJson);
+    auto file = data.path() / "shot.png";
+    CommandLine cl;
+    std::string error;
+    EXPECT_TRUE(cl.parse({"--data", data.path().string(), "--profile", (data.path() / "profile").string(), "--screenshot",
+                          file.string(), "--frames", "1", "--size", std::to_string(kW) + "x" + std::to_string(kH)},
+                         error))
+        << error;
+    EXPECT_EQ(runDesktopGame(cl), 0);
+    Picture pic;
+    EXPECT_TRUE(pic.read(file));
+    return pic;
+}
+
+float luma(const unsigned char* p) { return 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2]; }
+
+// Mean brightness over [x0, x1) x [y0, y1), y from the bottom.
+float mean(const Picture& p, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++n) sum += luma(p.at(x, y));
+    return n ? static_cast<float>(sum / n) : 0;
+}
+
+class LightPictureTest : public ::testing::Test {
+protected:
+    void SetUp() override { useOffscreenDrivers(); }
+};
+
+TEST_F(LightPictureTest, TheSunLightsOneSideShadesTheOtherAndCastsAShadow) {
+    const std::string block = R"(,{"name": "Block", "position": [0, 6, 0], "scale": [12, 12, 12], "rotation": [0, 45, 0],
+      "components": [{"type": "MeshRenderer", "fields": {"color": [0.7, 0.7, 0.7, 1]}}]})";
+    Picture with = draw(scene(block));
+    Picture without = draw(scene(""));
+    ASSERT_EQ(with.width, kW);
+    // Turned 45 degrees, the block shows two walls either side of its middle: the south-east
+    // one (right) faces the sun, the south-west one (left) does not.
+    float lit = mean(with, 245, 130, 265, 160), shaded = mean(with, 212, 130, 232, 160);
+    EXPECT_GT(lit, shaded + 25) << "lit " << lit << ", shaded " << shaded;
+    // The shadow lies on the ground left of the block: darker there than without the block,
+    // and the open ground on the right as bright as without it.
+    float shadow = mean(with, 160, 130, 200, 138), bare = mean(without, 160, 130, 200, 138);
+    EXPECT_LT(shadow, bare - 20) << "shadow " << shadow << ", bare ground " << bare;
+    EXPECT_NEAR(mean(with, 330, 80, 380, 95), mean(without, 330, 80, 380, 95), 3) << "lit ground stays lit";
+}
+
+TEST_F(LightPictureTest, PatternedWallsShowTheirWindowsAndPlainOnesDoNot) {
+    auto wall = [](const char* material) {
+        return std::string(R"(,{"name": "Wall", "position": [0, 15, -20], "scale": [60, 30, 2],
+          "components": [{"type": "MeshRenderer", "fields": {"color": [0.7, 0.6, 0.5, 1], "material": ")") +
+               material + R"("}}]})";
+    };
+    // The spread of brightness over the wall's middle: windows and ledges make it wide.
+    auto spread = [](const Picture& p) {
+        float lo = 255, hi = 0;
+        for (int y = 120; y < 200; ++y)
+            for (int x = 160; x < 320; ++x) {
+                lo = std::min(lo, luma(p.at(x, y)));
+                hi = std::max(hi, luma(p.at(x, y)));
+            }
+        return hi - lo;
+    };
+    EXPECT_LT(spread(draw(scene(wall("")))), 12) << "a plain wall";
+    for (const char* m : {"residential", "office"}) EXPECT_GT(spread(draw(scene(wall(m)))), 40) << m;
+}
+
+TEST_F(LightPictureTest, AMarkerIsASmallArrowOfItsColourWhateverItsMesh) {
+    const std::string marker = R"(,{"name": "Arrow", "position": [0, 3, 0], "scale": [5, 20, 5],
+      "components": [{"type": "MeshRenderer", "fields": {"mesh": "capsule", "color": [1, 0.1, 0.1, 1], "material": "marker"}}]})";
+    Picture p = draw(scene(marker));
+    int red = p.count(0, 0, kW, kH, [](const unsigned char* c) { return c[0] > 200 && c[1] < 80 && c[2] < 80; });
+    // About 26 pixels tall at a 720-pixel height: at 270 pixels it is drawn at that size.
+    EXPECT_GT(red, 40);
+    EXPECT_LT(red, 600) << "a capsule 20 m tall would fill much more";
+}
+
+}  // namespace
+}  // namespace scope::test
