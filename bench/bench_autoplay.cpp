@@ -1,78 +1,74 @@
-// Headless speed of the autoplay bot on the level-mode mission with the most NPCs: simulated
-// seconds per wall second (goal at least 100) and the process's peak resident memory (goal at
-// most 64 MB). Each iteration plays the whole mission: the loading screen, the popups, the
-// shots, the bullet-camera flights and the success sequence.
+// The busiest level-mode mission played by the autoplay bot headless, as from the command line
+//     scopeline --headless --autoplay --quest N
+// Each timed run is a new process on an empty profile (this program started again with
+// --play-quest N): the game boots, the bot taps through the menus, the level loads and the
+// mission is played to its outcome. Figures:
+//   - sim_s_per_wall_s: simulated seconds (frames stepped times their unscaled length) per
+//     wall second, the wall time taken from outside, from the start of the process to its exit
+//     (goal: at least 150);
+//   - steady_sim_s_per_wall_s: the same over the frames that neither prepare nor replace a
+//     scene, timed inside the process: the simulation alone (goal: at least 300);
+//   - peak_rss_MB: the process's peak resident memory (goal: at most 64 MB);
+//   - unbaked_sim_s_per_wall_s and ratio_to_unbaked: a baseline run alternating with it, on a
+//     copy of the data without data/navmesh (the level builds its navigation mesh, as it did
+//     before the meshes were baked).
+// The busiest mission is the one whose play starts with the most live NPCs; this process finds
+// it before timing by setting every mission up, which warms nothing the timed processes use.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <memory>
-#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "Processes.h"
 #include "app/autoplay/AutoplayBot.h"
 #include "app/host/GameHost.h"
 #include "kit/NpcController.h"
 
 using namespace scope;
+using namespace scope::bench;
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60;  // the headless runner's default frame, unscaled seconds
 
-// The game's data folder: $SCOPELINE_DATA, else the build's, else the one beside this file.
-std::filesystem::path dataDir() {
-    if (const char* d = std::getenv("SCOPELINE_DATA")) return d;
-#ifdef SCOPELINE_DATA_DIR
-    return SCOPELINE_DATA_DIR;
-#else
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
-#endif
-}
-
-// A profile folder of its own, removed at the end.
-struct ScratchProfile {
-    std::filesystem::path path;
-    ScratchProfile() {
-        std::random_device rd;
-        path = std::filesystem::temp_directory_path() / ("scopeline-bench-autoplay-" + std::to_string(rd()));
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchProfile() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
+// What a game needs to run: a fresh profile, the host and the bot.
 struct Game {
-    ScratchProfile profile;
+    ScratchDir profile{"profile"};
     std::unique_ptr<GameHost> host;
     std::unique_ptr<AutoplayBot> bot;
-    bool ok = false;
     std::string error;
 
-    Game() {
+    // `step` runs one frame; the default steps the host.
+    bool boot(const fs::path& data, std::function<void()> step = {}) {
         HostOptions o;
-        o.dataDir = dataDir();
-        o.profileDir = profile.path;
+        o.dataDir = data;
+        o.profileDir = profile.path();
         host = std::make_unique<GameHost>(o);
-        if (!host->boot("", error)) return;
-        bot = std::make_unique<AutoplayBot>(host->runtime(), kFrame, [this] { host->frame(kFrame); });
-        ok = true;
+        if (!host->boot("", error)) return false;
+        if (!step) step = [this] { host->frame(kFrame); };
+        bot = std::make_unique<AutoplayBot>(host->runtime(), kFrame, std::move(step));
+        return true;
     }
 };
 
 // The mission whose play starts with the most live NPCs (ties: the lowest quest number).
-MissionId busiestMission(Game& g, int& npcs) {
+MissionId busiestMission(int& npcs, std::string& error) {
+    Game g;
     MissionId best = MissionId::quest(0);
     npcs = -1;
+    if (!g.boot(dataDir())) {
+        error = g.error;
+        return best;
+    }
     for (int q = 0; q < MissionId::kQuests; ++q) {
-        std::string error;
-        if (!g.bot->setUp(MissionId::quest(q), error) || !g.bot->startPlay(error)) continue;
+        std::string e;
+        if (!g.bot->setUp(MissionId::quest(q), e) || !g.bot->startPlay(e)) continue;
         int n = 0;
         for (NpcController* c : g.host->runtime().FindObjectsOfType<NpcController>()) n += c->enabled() ? 1 : 0;
         if (n > npcs) {
@@ -83,62 +79,117 @@ MissionId busiestMission(Game& g, int& npcs) {
     return best;
 }
 
-double peakResidentMegabytes() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) / 1024.0;  // ru_maxrss is in kilobytes on Linux
-}
-
-// Resident memory now (VmRSS of /proc/self/status), 0 where the system has no such file.
-double residentMegabytesNow() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            double kb = 0;
-            in >> kb;
-            return kb / 1024.0;
-        }
-        in.ignore(1 << 12, '\n');
+// The timed process: plays one quest and prints
+// "simulated S steady_simulated S steady_wall S won 0|1".
+int playQuest(const fs::path& data, int quest) {
+    struct Frame {
+        double wall;
+        uint64_t loadsAfter;
+    };
+    std::vector<Frame> frames;
+    Game g;
+    auto step = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        g.host->frame(kFrame);
+        frames.push_back({std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+                          g.host->runtime().sceneLoads()});
+    };
+    if (!g.boot(data, step)) {
+        std::cerr << "bench_autoplay: the game did not boot: " << g.error << '\n';
+        return 1;
     }
+    const uint64_t loadsAtBoot = g.host->runtime().sceneLoads();
+    const MissionReport r = g.bot->play(MissionId::quest(quest));
+    // A frame that replaced the scene, and the one before it (where an asynchronous load
+    // reads its file), belong to the load, not to the simulation.
+    std::vector<bool> loading(frames.size(), false);
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].loadsAfter != (i ? frames[i - 1].loadsAfter : loadsAtBoot)) {
+            loading[i] = true;
+            if (i) loading[i - 1] = true;
+        }
+    double steadyWall = 0, steadySim = 0;
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (!loading[i]) {
+            steadyWall += frames[i].wall;
+            steadySim += kFrame;
+        }
+    std::printf("simulated %.6f steady_simulated %.6f steady_wall %.6f won %d\n",
+                g.host->runtime().time().unscaledTime, steadySim, steadyWall, r.won() ? 1 : 0);
     return 0;
 }
 
+struct MissionRun {
+    ProcessRun process;
+    double simulated = 0, steadySimulated = 0, steadyWall = 0;
+    bool won = false;
+};
+
+MissionRun playInNewProcess(const fs::path& data, int quest) {
+    MissionRun m;
+    m.process = runProcess({"/proc/self/exe", "--play-quest", std::to_string(quest), "--data", data.string()});
+    std::istringstream in(m.process.out);
+    std::string k1, k2, k3, k4;
+    int won = 0;
+    if (!(in >> k1 >> m.simulated >> k2 >> m.steadySimulated >> k3 >> m.steadyWall >> k4 >> won) && m.process.ok) {
+        m.process.ok = false;
+        m.process.error = "the mission process printed no figures";
+    }
+    m.won = won == 1;
+    return m;
+}
+
 void BM_AutoplayBusiestMission(benchmark::State& state) {
-    Game g;
-    if (!g.ok) {
-        state.SkipWithError(("the game did not boot: " + g.error).c_str());
+    int npcs = 0;
+    std::string error;
+    const MissionId mission = busiestMission(npcs, error);
+    if (npcs < 0) {
+        state.SkipWithError(("no mission could be set up: " + error).c_str());
         return;
     }
-    int npcs = 0;
-    const MissionId mission = busiestMission(g, npcs);
-    Runtime& rt = g.host->runtime();
-    double simulated = 0, game = 0, wall = 0;
+    const UnbakedData unbaked;
+    double sim = 0, wall = 0, steadySim = 0, steadyWall = 0, unbakedSim = 0, unbakedWall = 0, peak = 0;
     int won = 0, played = 0;
     for (auto _ : state) {
-        const double unscaled0 = rt.time().unscaledTime, game0 = rt.time().time;
-        const auto t0 = std::chrono::steady_clock::now();
-        MissionReport r = g.bot->play(mission);
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        simulated += rt.time().unscaledTime - unscaled0;
-        game += rt.time().time - game0;
+        const MissionRun a = playInNewProcess(dataDir(), mission.number);
+        const MissionRun b = playInNewProcess(unbaked.path(), mission.number);
+        for (const MissionRun* r : {&a, &b})
+            if (!r->process.ok) {
+                state.SkipWithError(r->process.error.c_str());
+                return;
+            }
+        state.SetIterationTime(a.process.wallSeconds);
+        sim += a.simulated;
+        wall += a.process.wallSeconds;
+        steadySim += a.steadySimulated;
+        steadyWall += a.steadyWall;
+        unbakedSim += b.simulated;
+        unbakedWall += b.process.wallSeconds;
+        peak = std::max(peak, a.process.peakMB);
+        won += a.won ? 1 : 0;
         ++played;
-        won += r.won() ? 1 : 0;
-        benchmark::DoNotOptimize(r);
     }
     state.SetLabel(mission.label() + ", " + std::to_string(npcs) + " NPCs at the start of play");
-    // Simulated seconds: the frames stepped times their unscaled length. Game seconds are
-    // fewer: the bullet camera runs the game at 2 % speed near its target.
-    state.counters["sim_s_per_wall_s"] = wall > 0 ? simulated / wall : 0;
-    state.counters["game_s_per_wall_s"] = wall > 0 ? game / wall : 0;
-    state.counters["peak_rss_MB"] = peakResidentMegabytes();
-    // After the mission, with the level scene still loaded: what play itself keeps.
-    state.counters["rss_after_MB"] = residentMegabytesNow();
+    state.counters["sim_s_per_wall_s"] = sim / wall;
+    state.counters["steady_sim_s_per_wall_s"] = steadyWall > 0 ? steadySim / steadyWall : 0;
+    state.counters["peak_rss_MB"] = peak;
+    state.counters["unbaked_sim_s_per_wall_s"] = unbakedSim / unbakedWall;
+    state.counters["ratio_to_unbaked"] = (sim / wall) / (unbakedSim / unbakedWall);
     state.counters["missions_won"] = played > 0 ? static_cast<double>(won) / played : 0;
 }
 
 }  // namespace
 
-BENCHMARK(BM_AutoplayBusiestMission)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AutoplayBusiestMission)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc >= 3 && !std::strcmp(argv[1], "--play-quest")) {
+        const fs::path data = argc >= 5 && !std::strcmp(argv[3], "--data") ? fs::path(argv[4]) : dataDir();
+        return playQuest(data, std::atoi(argv[2]));
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-// KitHooks.h comes first: its slots are then initialised before this file's registration.
+// KitHooks.h comes first: its signals are then initialised before this file's registration.
 #include "kit/KitHooks.h"
 
 #include "combat/AmmoText.h"
@@ -41,12 +41,22 @@ const bool installed = [] {
 
 }  // namespace
 
-void CombatHooks::install() {
-    KitHooks::shotHit = &CombatHooks::shotHit;
-    KitHooks::blastHit = &CombatHooks::blastHit;
-    KitHooks::npcShotNpc = &CombatHooks::npcShotNpc;
-    KitHooks::ammoChanged = &CombatHooks::ammoChanged;
+namespace {
+Subscriptions& subscriptions() {
+    static Subscriptions s;
+    return s;
 }
+}  // namespace
+
+void CombatHooks::install() {
+    uninstall();
+    subscriptions().add(KitHooks::shotHit, &CombatHooks::shotHit);
+    subscriptions().add(KitHooks::blastHit, &CombatHooks::blastHit);
+    subscriptions().add(KitHooks::npcShotNpc, &CombatHooks::npcShotNpc);
+    subscriptions().add(KitHooks::ammoChanged, &CombatHooks::ammoChanged);
+}
+
+void CombatHooks::uninstall() { subscriptions().dropAll(); }
 
 void CombatHooks::shotHit(const ShotHit& shot) {
     GameObject* o = shot.hit.gameObject;

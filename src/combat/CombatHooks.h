@@ -1,8 +1,8 @@
 #pragma once
-// Ties combat into the kit's slots (KitHooks): the player's shot reaches body parts, NPC
+// Ties combat into the kit's signals (KitHooks): the player's shot reaches body parts, NPC
 // damage and time pickups; blasts and NPC shots at other NPCs reach NPC damage; the weapon's
 // ammunition counts reach the HUD's AmmoText labels. Installed at start-up by a static
-// registration; install() puts them back after a KitHooks::clear().
+// registration; install() subscribes again after a KitHooks::clear().
 namespace scope {
 
 struct BlastHit;
@@ -14,7 +14,10 @@ class WeaponController;
 class CombatHooks {
 public:
     CombatHooks() = delete;
+    // Subscribes to the kit's signals (dropping an earlier subscription first); uninstall()
+    // drops it.
     static void install();
+    static void uninstall();
 
     static void shotHit(const ShotHit& shot);
     static void blastHit(const BlastHit& blast);

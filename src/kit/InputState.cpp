@@ -46,12 +46,11 @@ bool InputState::due(bool raised, uint64_t& seenFrame) const {
     return seenFrame < now;
 }
 
-void InputState::handle(bool& flag, uint64_t& seenFrame, const std::function<void(GameObject&)>* callBack) {
+void InputState::handle(bool& flag, uint64_t& seenFrame, const Signal<GameObject&>* callBack) {
     if (!due(flag, seenFrame)) return;
     Ref<InputState> self(this);
-    if (callBack && *callBack) {
-        if (GameObject* gm = gameManager.get()) (*callBack)(*gm);
-    }
+    if (callBack)
+        if (GameObject* gm = gameManager.get()) callBack->emit(*gm);
     if (!self) return;  // the call-back may have ended the scene
     if (PlayerController* p = player.get()) p->PausePress();
     flag = false;

@@ -9,10 +9,10 @@
 // gives the player controller one pause press and is cleared. A request is handled on a frame
 // later than the one it was raised in, so a handler and its call-back never share a frame.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/Runtime.h"
+#include "platform/Signal.h"
 
 namespace scope {
 
@@ -78,7 +78,7 @@ public:
 
 private:
     bool due(bool raised, uint64_t& seenFrame) const;
-    void handle(bool& flag, uint64_t& seenFrame, const std::function<void(GameObject&)>* callBack);
+    void handle(bool& flag, uint64_t& seenFrame, const Signal<GameObject&>* callBack);
     uint64_t pauseSeen_ = 0, settingsSeen_ = 0, infoSeen_ = 0, stopSeen_ = 0;
     void readZoomControls(const Input& in);
     void zoomIn();

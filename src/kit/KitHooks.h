@@ -1,7 +1,8 @@
 #pragma once
 // The places where the game ties its own subsystems (mission control, combat, HUD) into the
-// kit. The kit never depends on those subsystems: it calls these slots at fixed moments and
-// the game fills them when it starts. An empty slot does nothing.
+// kit. The kit never depends on those subsystems: it emits these signals at fixed moments and
+// the game subscribes when it starts (and may unsubscribe again). A signal without
+// subscribers does nothing; subscribers run in the order they subscribed.
 //
 // Moments:
 //   playerDamaged(player)            after the player controller applied damage (still alive
@@ -15,7 +16,7 @@
 //   npcEnabled(npc)                  end of the NPC controller's enabling step
 //   npcSpeedChanged(npc, speed)      the NPC controller set a new movement speed; for a speed
 //                                    of 0 it is called once the controller's idle delay has
-//                                    passed. When filled it chooses the animation state
+//                                    passed. With a subscriber it chooses the animation state
 //                                    ("AnimState") instead of the kit's own choice.
 //   shotHit(hit)                     the weapon's ray hit something
 //   weaponFired(weapon)              a shot left the weapon (before its ray is cast)
@@ -25,11 +26,9 @@
 //   onPause / onChangeSettings / openInfoPanel(gameManager)
 //                                    the input state's call-backs into mission control, on
 //                                    the frame after the matching request was raised
-#include <functional>
-#include <utility>
-
 #include "kit/BlastHit.h"
 #include "kit/ShotHit.h"
+#include "platform/Signal.h"
 
 namespace scope {
 
@@ -41,45 +40,39 @@ class PlayerController;
 class WeaponController;
 
 struct KitHooks {
-    static inline std::function<void(PlayerController&)> playerDamaged;
-    static inline std::function<void(PlayerController&)> playerDied;
-    static inline std::function<void(Mine&, GameObject& enteringObject)> mineEntered;
-    static inline std::function<void(const BlastHit&)> blastHit;
-    static inline std::function<void(LookController&)> lookFirstFrame;
-    static inline std::function<void(NpcController&)> npcEnabled;
-    static inline std::function<void(NpcController&, float speed)> npcSpeedChanged;
-    static inline std::function<void(const ShotHit&)> shotHit;
-    static inline std::function<void(WeaponController&)> weaponFired;
-    static inline std::function<void(WeaponController&)> ammoChanged;
-    static inline std::function<void(NpcController&, PlayerController&, float damage)> npcShotPlayer;
-    static inline std::function<void(NpcController&, NpcController& target, float damage)> npcShotNpc;
-    static inline std::function<void(GameObject& gameManager)> onPause;
-    static inline std::function<void(GameObject& gameManager)> onChangeSettings;
-    static inline std::function<void(GameObject& gameManager)> openInfoPanel;
+    static inline Signal<PlayerController&> playerDamaged;
+    static inline Signal<PlayerController&> playerDied;
+    static inline Signal<Mine&, GameObject&> mineEntered;  // the mine, the entering object
+    static inline Signal<const BlastHit&> blastHit;
+    static inline Signal<LookController&> lookFirstFrame;
+    static inline Signal<NpcController&> npcEnabled;
+    static inline Signal<NpcController&, float> npcSpeedChanged;  // the NPC, its new speed in m/s
+    static inline Signal<const ShotHit&> shotHit;
+    static inline Signal<WeaponController&> weaponFired;
+    static inline Signal<WeaponController&> ammoChanged;
+    static inline Signal<NpcController&, PlayerController&, float> npcShotPlayer;  // shooter, player, damage
+    static inline Signal<NpcController&, NpcController&, float> npcShotNpc;  // shooter, target, damage
+    static inline Signal<GameObject&> onPause;  // the game manager object, for these three
+    static inline Signal<GameObject&> onChangeSettings;
+    static inline Signal<GameObject&> openInfoPanel;
 
-    // Calls a slot if it is filled.
-    template <class F, class... A>
-    static void call(const F& slot, A&&... args) {
-        if (slot) slot(std::forward<A>(args)...);
-    }
-
-    // Empties every slot (tests, and a game shutting down).
+    // Removes every subscriber (tests, and a game shutting down).
     static void clear() {
-        playerDamaged = nullptr;
-        playerDied = nullptr;
-        mineEntered = nullptr;
-        blastHit = nullptr;
-        lookFirstFrame = nullptr;
-        npcEnabled = nullptr;
-        npcSpeedChanged = nullptr;
-        shotHit = nullptr;
-        weaponFired = nullptr;
-        ammoChanged = nullptr;
-        npcShotPlayer = nullptr;
-        npcShotNpc = nullptr;
-        onPause = nullptr;
-        onChangeSettings = nullptr;
-        openInfoPanel = nullptr;
+        playerDamaged.clear();
+        playerDied.clear();
+        mineEntered.clear();
+        blastHit.clear();
+        lookFirstFrame.clear();
+        npcEnabled.clear();
+        npcSpeedChanged.clear();
+        shotHit.clear();
+        weaponFired.clear();
+        ammoChanged.clear();
+        npcShotPlayer.clear();
+        npcShotNpc.clear();
+        onPause.clear();
+        onChangeSettings.clear();
+        openInfoPanel.clear();
     }
 };
 

@@ -39,7 +39,7 @@ GameObject* LookController::cameraTarget() const {
 
 void LookController::Start() {
     Ref<LookController> self(this);
-    KitHooks::call(KitHooks::lookFirstFrame, *this);
+    KitHooks::lookFirstFrame.emit(*this);
     if (self) apply();
 }
 

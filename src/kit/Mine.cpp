@@ -31,7 +31,7 @@ void Mine::OnTriggerEnter(Collider& other) {
     // The mine's own rule: anything heavy enough to have a rigid body sets it off, once.
     if (armed && !exploded_ && other.attachedRigidbody()) Explode();
     if (!self || !entering) return;
-    KitHooks::call(KitHooks::mineEntered, *this, *entering);
+    KitHooks::mineEntered.emit(*this, *entering);
 }
 
 void Mine::Explode() {
@@ -77,7 +77,7 @@ void Mine::Explode() {
         hit.origin = centre;
         hit.attacker = self ? &transform() : nullptr;
         hit.source = self.get();
-        KitHooks::call(KitHooks::blastHit, hit);
+        KitHooks::blastHit.emit(hit);
     }
 }
 

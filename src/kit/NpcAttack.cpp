@@ -35,10 +35,10 @@ bool NpcAttack::Shoot(NpcController& shooter) {
     ++hits_;
     Ref<NpcController> self(&shooter);
     if (NpcController* other = shooter.targetController.get()) {
-        KitHooks::call(KitHooks::npcShotNpc, shooter, *other, damage);
+        KitHooks::npcShotNpc.emit(shooter, *other, damage);
     } else if (PlayerController* p = shooter.playerController()) {
         p->ApplyDamage(damage);
-        if (self) KitHooks::call(KitHooks::npcShotPlayer, shooter, *p, damage);
+        if (self) KitHooks::npcShotPlayer.emit(shooter, *p, damage);
     }
     return true;
 }

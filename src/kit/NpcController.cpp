@@ -85,7 +85,7 @@ void NpcController::Awake() {
 void NpcController::OnEnable() {
     if (NpcRegistry* r = registry.get()) r->Register(this);
     speed_ = -1;  // the next speed is reported whatever it is
-    KitHooks::call(KitHooks::npcEnabled, *this);
+    KitHooks::npcEnabled.emit(*this);
 }
 
 bool NpcController::agentUsable() const {
@@ -279,7 +279,7 @@ void NpcController::SetSpeed(float s) {
     StopRoutine(idleRoutine_);
     idleRoutine_ = {};
     if (s > 0) {
-        if (KitHooks::npcSpeedChanged) KitHooks::npcSpeedChanged(*this, s);
+        if (!KitHooks::npcSpeedChanged.empty()) KitHooks::npcSpeedChanged.emit(*this, s);
         else applyDefaultAnimState(s);
     } else if (isActiveAndEnabled()) {
         idleRoutine_ = StartRoutine(idleRoutine(idleDelay));
@@ -289,7 +289,7 @@ void NpcController::SetSpeed(float s) {
 Routine NpcController::idleRoutine(float delay) {
     co_await wait(delay);
     if (speed_ > 0) co_return;
-    if (KitHooks::npcSpeedChanged) KitHooks::npcSpeedChanged(*this, 0);
+    if (!KitHooks::npcSpeedChanged.empty()) KitHooks::npcSpeedChanged.emit(*this, 0);
     else applyDefaultAnimState(0);
 }
 

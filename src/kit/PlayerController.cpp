@@ -99,8 +99,8 @@ void PlayerController::ApplyDamage(float damage) {
         else PlayClipAtPoint(runtime(), clip, transform().position());
     }
     Ref<PlayerController> self(this);
-    KitHooks::call(KitHooks::playerDamaged, *this);
-    if (died && self) KitHooks::call(KitHooks::playerDied, *this);
+    KitHooks::playerDamaged.emit(*this);
+    if (died && self) KitHooks::playerDied.emit(*this);
 }
 
 void PlayerController::PausePress() {

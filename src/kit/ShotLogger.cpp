@@ -11,16 +11,17 @@ SCOPE_REGISTER(ShotLogger);
 void ShotLogger::describe(TypeBuilder<ShotLogger>& t) { t.field("prefix", &ShotLogger::prefix); }
 
 void ShotLogger::OnEnable() {
-    if (installed_) return;
-    installed_ = true;
-    // Wraps whatever the slot held; once this logger is gone the wrapper only passes hits on.
+    if (subscription_) return;
     Ref<ShotLogger> self(this);
-    auto previous = std::make_shared<std::function<void(const ShotHit&)>>(KitHooks::shotHit);
-    KitHooks::shotHit = [self, previous](const ShotHit& hit) {
+    // First, so the line comes before whatever the game does with the hit.
+    subscription_ = KitHooks::shotHit.connectFirst([self](const ShotHit& hit) {
         if (ShotLogger* l = self.get(); l && l->isActiveAndEnabled() && hit.hit.gameObject)
             l->runtime().log().Log(l->prefix + hit.hit.gameObject->name);
-        if (*previous) (*previous)(hit);
-    };
+    });
+}
+
+void ShotLogger::OnDestroy() {
+    if (subscription_) KitHooks::shotHit.disconnect(subscription_);
 }
 
 }  // namespace scope

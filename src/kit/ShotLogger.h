@@ -1,8 +1,8 @@
 #pragma once
 // A test and scenario aid: while enabled in a scene it writes "Shot hit <object name>" to the
-// debug log for every hit of the player's weapon, then passes the hit on to whatever the game
-// put in KitHooks::shotHit.
-#include <functional>
+// debug log for every hit of the player's weapon, before the game's own subscribers to
+// KitHooks::shotHit see the hit.
+#include <cstdint>
 #include <string>
 
 #include "kit/ShotHit.h"
@@ -17,9 +17,10 @@ public:
 
     static void describe(TypeBuilder<ShotLogger>& t);
     void OnEnable() override;
+    void OnDestroy() override;
 
 private:
-    bool installed_ = false;
+    uint64_t subscription_ = 0;
 };
 
 }  // namespace scope

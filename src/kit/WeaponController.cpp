@@ -99,7 +99,7 @@ bool WeaponController::TryFire() {
     ++shots_;
     playClip(fireSound);
     Ref<WeaponController> self(this);
-    KitHooks::call(KitHooks::weaponFired, *this);
+    KitHooks::weaponFired.emit(*this);
     if (!self) return true;
     announceAmmo();
     if (!self) return true;
@@ -119,7 +119,7 @@ bool WeaponController::TryFire() {
         // The kit's own reaction: loose objects are knocked by the bullet.
         if (Rigidbody* rb = hit.rigidbody; rb && !rb->isKinematic && hitForce > 0)
             rb->AddForceAtPosition(dir * hitForce, hit.point, ForceMode::Impulse);
-        KitHooks::call(KitHooks::shotHit, shot);
+        KitHooks::shotHit.emit(shot);
         if (!self) return true;
     }
     if (autoReload && reloadsFromMagazines && magazineAmmo == 0 && spareAmmo > 0) Reload();
@@ -159,7 +159,7 @@ Routine WeaponController::reloadRoutine() {
     announceAmmo();
 }
 
-void WeaponController::announceAmmo() { KitHooks::call(KitHooks::ammoChanged, *this); }
+void WeaponController::announceAmmo() { KitHooks::ammoChanged.emit(*this); }
 
 void WeaponController::playClip(const AudioClipRef& clip) {
     if (clip.empty()) return;

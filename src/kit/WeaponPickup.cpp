@@ -24,7 +24,7 @@ void WeaponPickup::OnTriggerEnter(Collider& other) {
     taken_ = true;
     w->spareAmmo += std::max(ammo, 0);
     PlayClipAtPoint(runtime(), pickupSound, transform().position());
-    KitHooks::call(KitHooks::ammoChanged, *w);
+    KitHooks::ammoChanged.emit(*w);
     runtime().Destroy(&gameObject());
 }
 

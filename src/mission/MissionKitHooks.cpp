@@ -37,16 +37,26 @@ void setAnimState(NpcController& npc, int state) { npc.setAnimState(state); }
 
 }  // namespace
 
-void MissionKitHooks::install() {
-    KitHooks::playerDied = &MissionKitHooks::playerDied;
-    KitHooks::mineEntered = &MissionKitHooks::mineEntered;
-    KitHooks::lookFirstFrame = &MissionKitHooks::lookFirstFrame;
-    KitHooks::npcEnabled = &MissionKitHooks::npcEnabled;
-    KitHooks::npcSpeedChanged = &MissionKitHooks::npcSpeedChanged;
-    KitHooks::onPause = &MissionKitHooks::onPause;
-    KitHooks::onChangeSettings = &MissionKitHooks::onChangeSettings;
-    KitHooks::openInfoPanel = &MissionKitHooks::openInfoPanel;
+namespace {
+Subscriptions& subscriptions() {
+    static Subscriptions s;
+    return s;
 }
+}  // namespace
+
+void MissionKitHooks::install() {
+    uninstall();
+    subscriptions().add(KitHooks::playerDied, &MissionKitHooks::playerDied);
+    subscriptions().add(KitHooks::mineEntered, &MissionKitHooks::mineEntered);
+    subscriptions().add(KitHooks::lookFirstFrame, &MissionKitHooks::lookFirstFrame);
+    subscriptions().add(KitHooks::npcEnabled, &MissionKitHooks::npcEnabled);
+    subscriptions().add(KitHooks::npcSpeedChanged, &MissionKitHooks::npcSpeedChanged);
+    subscriptions().add(KitHooks::onPause, &MissionKitHooks::onPause);
+    subscriptions().add(KitHooks::onChangeSettings, &MissionKitHooks::onChangeSettings);
+    subscriptions().add(KitHooks::openInfoPanel, &MissionKitHooks::openInfoPanel);
+}
+
+void MissionKitHooks::uninstall() { subscriptions().dropAll(); }
 
 bool MissionKitHooks::startingView(int quest, Vec3& euler) {
     static const Vec3 views[LevelManager::kLevelCount] = {

@@ -1,6 +1,6 @@
 #pragma once
-// Mission control's additions to the player, weapon and NPC kit, filled into the kit's hook
-// slots when the program starts (and again by tests that cleared them):
+// Mission control's additions to the player, weapon and NPC kit, subscribed to the kit's
+// signals when the program starts (and again by tests that cleared them):
 //   - the player's death fails the mission (GameOver, once: the kit reports a death once);
 //   - a body part ("Flesh") entering a mine fails the mission 1 s later, one failure per part;
 //   - the look controller's first frame sets the starting view of the level-mode mission;
@@ -21,7 +21,10 @@ class GameObject;
 
 class MissionKitHooks {
 public:
+    // Subscribes to the kit's signals (dropping an earlier subscription first); uninstall()
+    // drops it.
     static void install();
+    static void uninstall();
 
     // Starting view of each level-mode mission (Euler degrees); false for other numbers.
     static bool startingView(int quest, Vec3& euler);

@@ -20,6 +20,11 @@ public:
         subscribers_.push_back({++lastId_, std::move(f)});
         return lastId_;
     }
+    // Ahead of every current subscriber (one that must see the moment before the others).
+    Id connectFirst(Fn f) {
+        subscribers_.insert(subscribers_.begin(), Subscriber{++lastId_, std::move(f)});
+        return lastId_;
+    }
     void disconnect(Id id) {
         std::erase_if(subscribers_, [id](const Subscriber& s) { return s.id == id; });
     }
@@ -40,6 +45,23 @@ private:
     };
     std::vector<Subscriber> subscribers_;
     Id lastId_ = 0;
+};
+
+// The subscriptions one owner holds to several signals, to drop them together.
+class Subscriptions {
+public:
+    template <class... A, class F>
+    void add(Signal<A...>& signal, F f) {
+        const auto id = signal.connect(std::move(f));
+        drops_.push_back([&signal, id] { signal.disconnect(id); });
+    }
+    void dropAll() {
+        for (auto& d : drops_) d();
+        drops_.clear();
+    }
+
+private:
+    std::vector<std::function<void()>> drops_;
 };
 
 }  // namespace scope

@@ -50,9 +50,9 @@ protected:
                 calls.push_back({name, rt().time().frameCount, rt().time().timeScale, gm.name});
             };
         };
-        KitHooks::onPause = record("pause");
-        KitHooks::onChangeSettings = record("settings");
-        KitHooks::openInfoPanel = record("info");
+        KitHooks::onPause.connect(record("pause"));
+        KitHooks::onChangeSettings.connect(record("settings"));
+        KitHooks::openInfoPanel.connect(record("info"));
     }
     RequestRaiser* raiser() { return comp<RequestRaiser>("/Raiser"); }
 };

@@ -95,10 +95,10 @@ TEST_F(LookControllerTest, ADragTurnsTheViewByPixelsTimesSensitivity) {
 
 TEST_F(LookControllerTest, TheFirstFrameHookSetsTheStartingView) {
     int calls = 0;
-    KitHooks::lookFirstFrame = [&](LookController& l) {
+    KitHooks::lookFirstFrame.connect([&](LookController& l) {
         ++calls;
         l.baseRotation = Quat::euler(0, 90, 0);
-    };
+    });
     data.write("scenes/Range.json", "{\"objects\": " + rangeObjects() + "}");
     rt().LoadScene("Range");
     frames(2);

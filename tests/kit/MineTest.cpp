@@ -19,11 +19,11 @@ protected:
     std::vector<BlastHit> blasts;
     bool explodedBeforeHook = false;
     void hook() {
-        KitHooks::mineEntered = [this](Mine& m, GameObject& o) {
+        KitHooks::mineEntered.connect([this](Mine& m, GameObject& o) {
             entered.push_back(o.name);
             explodedBeforeHook = m.exploded();
-        };
-        KitHooks::blastHit = [this](const BlastHit& b) { blasts.push_back(b); };
+        });
+        KitHooks::blastHit.connect([this](const BlastHit& b) { blasts.push_back(b); });
     }
 };
 

@@ -13,13 +13,13 @@ class NpcControllerTest : public KitFixture {};
 TEST_F(NpcControllerTest, AnAttackedNpcHuntsAndHitsThePlayerUntilHeDiesOnce) {
     boot(rangeObjects());
     int died = 0, shotsOnPlayer = 0;
-    KitHooks::playerDied = [&](PlayerController&) { ++died; };
-    KitHooks::npcShotPlayer = [&](NpcController& n, PlayerController& p, float dmg) {
+    KitHooks::playerDied.connect([&](PlayerController&) { ++died; });
+    KitHooks::npcShotPlayer.connect([&](NpcController& n, PlayerController& p, float dmg) {
         ++shotsOnPlayer;
         EXPECT_EQ(&n, npc());
         EXPECT_EQ(&p, player());
         EXPECT_FLOAT_EQ(dmg, 30);
-    };
+    });
     seconds(2);
     EXPECT_EQ(player()->hitPoints, 100) << "a calm NPC of the default faction leaves the player alone";
     EXPECT_FALSE(npc()->huntPlayer);
@@ -84,7 +84,7 @@ TEST_F(NpcControllerTest, AStoppedNpcDoesNotMove) {
 TEST_F(NpcControllerTest, SpeedChangesReachTheHookAndStoppingIsReportedAfterTheIdleDelay) {
     boot(rangeObjects(R"("idleDelay": 0.5, "walkSpeed": 1.5, "runSpeed": 4)"));
     std::vector<std::pair<float, double>> reports;
-    KitHooks::npcSpeedChanged = [&](NpcController&, float s) { reports.push_back({s, rt().time().time}); };
+    KitHooks::npcSpeedChanged.connect([&](NpcController&, float s) { reports.push_back({s, rt().time().time}); });
     NpcController* n = npc();
     n->SetSpeed(4);
     n->SetSpeed(4);  // the same speed again is not a change
@@ -99,7 +99,7 @@ TEST_F(NpcControllerTest, SpeedChangesReachTheHookAndStoppingIsReportedAfterTheI
     EXPECT_GE(reports[1].second - stopAt, 0.5 - 1e-6);
 
     // With the hook empty the kit chooses the animation state itself.
-    KitHooks::npcSpeedChanged = nullptr;
+    KitHooks::npcSpeedChanged.clear();
     auto* anim = comp<Animator>("/NPC");
     const std::pair<float, int> states[] = {{4, 2}, {1.5f, 1}, {0.5f, 1}};
     for (auto [speed, state] : states) {
@@ -114,10 +114,10 @@ TEST_F(NpcControllerTest, SpeedChangesReachTheHookAndStoppingIsReportedAfterTheI
 TEST_F(NpcControllerTest, EnabledNpcsRegisterAndTheEnablingHookRunsLast) {
     int enabledHook = 0;
     bool registeredWhenHooked = false;
-    KitHooks::npcEnabled = [&](NpcController& n) {
+    KitHooks::npcEnabled.connect([&](NpcController& n) {
         ++enabledHook;
         registeredWhenHooked = n.registry && n.registry->contains(&n);
-    };
+    });
     boot(rangeObjects());
     EXPECT_EQ(enabledHook, 1);
     EXPECT_TRUE(registeredWhenHooked);

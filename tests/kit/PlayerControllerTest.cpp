@@ -105,11 +105,11 @@ TEST_F(PlayerControllerTest, TheDeathHookRunsOnceOnTheHitThatTakesHitPointsBelow
         SCOPED_TRACE(c.name);
         boot(rangeObjects());
         int died = 0, damaged = 0, diedAtHit = -1, hit = 0;
-        KitHooks::playerDied = [&](PlayerController&) {
+        KitHooks::playerDied.connect([&](PlayerController&) {
             ++died;
             diedAtHit = hit;
-        };
-        KitHooks::playerDamaged = [&](PlayerController&) { ++damaged; };
+        });
+        KitHooks::playerDamaged.connect([&](PlayerController&) { ++damaged; });
         PlayerController* p = player();
         for (float h : c.hits) {
             p->ApplyDamage(h);
@@ -131,7 +131,7 @@ TEST_F(PlayerControllerTest, TheDeathHookRunsOnceOnTheHitThatTakesHitPointsBelow
 
 TEST_F(PlayerControllerTest, ADamageThatIsNotANumberIsRefusedWithALogLine) {
     int damaged = 0;
-    KitHooks::playerDamaged = [&](PlayerController&) { ++damaged; };
+    KitHooks::playerDamaged.connect([&](PlayerController&) { ++damaged; });
     player()->ApplyDamage(NAN);
     EXPECT_EQ(player()->hitPoints, 100);
     EXPECT_EQ(damaged, 0);

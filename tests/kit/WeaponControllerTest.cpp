@@ -15,8 +15,8 @@ protected:
     void SetUp() override {
         KitFixture::SetUp();
         boot(rangeObjects());
-        KitHooks::shotHit = [this](const ShotHit& h) { hits.push_back(h); };
-        KitHooks::ammoChanged = [this](WeaponController&) { ++ammoCalls; };
+        KitHooks::shotHit.connect([this](const ShotHit& h) { hits.push_back(h); });
+        KitHooks::ammoChanged.connect([this](WeaponController&) { ++ammoCalls; });
     }
     Vec3 cameraPosition() { return at("/Player/FPSCamera")->transform().position(); }
     int clipsPlayed(const std::string& clip) {
