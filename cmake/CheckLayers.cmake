@@ -19,7 +19,7 @@ set(LAYERS
   "frontend"
   "app/host"
   "app/script"
-  "app/services app/commands"
+  "app/services app/commands app/replay"
   "app/autoplay app/desktop"
   "app/main app/bake")
 

@@ -52,6 +52,24 @@ public:
         if (held) buttons_.insert(name);
         else buttons_.erase(name);
     }
+    // What was fed for a frame, as a run's recording keeps it and a replay puts it back.
+    struct Fed {
+        std::vector<Touch> touches;
+        std::set<std::string, std::less<>> held, down, up, buttons;
+        Vec2 screenSize;
+        float scrollDelta = 0;
+    };
+    Fed fed() const { return {touches_, held_, down_, up_, buttons_, screenSize, scrollDelta}; }
+    void restore(const Fed& f) {
+        touches_ = f.touches;
+        held_ = f.held;
+        down_ = f.down;
+        up_ = f.up;
+        buttons_ = f.buttons;
+        screenSize = f.screenSize;
+        scrollDelta = f.scrollDelta;
+    }
+
     // After a frame: one-frame edges end, finished touches go.
     void endFrame() {
         down_.clear();

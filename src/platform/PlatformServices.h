@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/DeviceClock.h"
+
 namespace scope {
 
 enum class ScreenOrientation { LandscapeLeft, LandscapeRight, Portrait, PortraitUpsideDown, AutoRotation };
@@ -29,10 +31,11 @@ public:
     // Reachability as the device reports it; scripts switch it off to play offline.
     bool networkReachable = true;
 
-    // Local device date-time. Tests and scripts move it forward with `advanceClock`.
-    std::chrono::system_clock::time_point now() const { return std::chrono::system_clock::now() + clockOffset; }
-    void advanceClock(std::chrono::seconds by) { clockOffset += by; }
-    std::chrono::seconds clockOffset{0};
+    // The device date-time (see DeviceClock). Every read in game code goes through here.
+    // Tests and scripts move it forward with `advanceClock`.
+    std::chrono::system_clock::time_point now() const { return clock.now(); }
+    void advanceClock(std::chrono::seconds by) { clock.jump(by); }
+    DeviceClock clock;
 };
 
 }  // namespace scope

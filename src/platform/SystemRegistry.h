@@ -18,6 +18,11 @@ namespace scope {
 struct SystemSetup {
     std::filesystem::path profileDir;  // where the game keeps its files
     bool memoryOnly = false;           // keep everything in memory (tools and tests)
+    // Which launch this is, for the analytics lines: empty and 0 mean a new launch (an id
+    // drawn from the seed when the clock is simulated, a random one otherwise, and the
+    // profile's next launch number). A replay passes the recorded ones.
+    std::string runId;
+    uint64_t launch = 0;
 };
 
 struct SystemFactory {

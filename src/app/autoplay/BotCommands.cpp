@@ -1,6 +1,7 @@
 #include "app/autoplay/BotCommands.h"
 
 #include "app/script/ScriptPath.h"
+#include "app/script/ScriptRunner.h"
 
 namespace scope {
 
@@ -30,7 +31,7 @@ bool BotCommands::run(const std::vector<std::string>& args, std::string* error) 
     line.args = args;
     for (const std::string& a : args) line.text += (line.text.empty() ? "" : " ") + a;
     try {
-        c.run(runner_, line);
+        runner_.execute(line);
     } catch (const ScriptFailure& f) {
         return say(f.what());
     } catch (const ScriptMalformed& m) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/script/CommandJournal.h"
 #include "platform/devices/ServicesSystem.h"
 
 namespace scope {
@@ -56,7 +57,11 @@ void AdOverlay::paint(OverlayPainter& p, LocalAdNetwork& ads, double now, const 
     p.fillRect(close, s.advertButton, bh * 0.5f);
     p.text(close, left > 0 ? "Skip \u2715" : "Close \u2715", s.advertTextSize * k, s.advertText);
     bool watched = left <= 0;
-    p.tapArea(close, [&ads, watched] { ads.closeShown(watched); });
+    Runtime& rt = p.runtime();
+    p.tapArea(close, [&ads, &rt, watched] {
+        CommandJournal::note(rt, {watched ? "ad-close" : "ad-close-early"});
+        ads.closeShown(watched);
+    });
 }
 
 void AdOverlay::paintFor(OverlayPainter& p, const UiStyle& style) {

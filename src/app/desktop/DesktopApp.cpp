@@ -22,6 +22,7 @@
 #include "app/desktop/UiRenderer.h"
 #include "app/desktop/UiStyle.h"
 #include "app/host/FrontEnd.h"
+#include "app/replay/RunRecorder.h"
 #include "app/script/ScriptRunner.h"
 
 namespace scope {
@@ -131,8 +132,18 @@ bool DesktopApp::start(std::string& error) {
     o.profileDir = d.cl.profile;
     o.logFile = d.cl.log;
     o.seed = d.cl.seed;
+    // The real clock, unless a start moment was asked for.
+    o.followWallClock = !d.cl.clockStart;
+    if (d.cl.clockStart) o.clockStart = *d.cl.clockStart;
+    o.fps = d.cl.fps;
     d.host = std::make_unique<GameHost>(o);
     Runtime& rt = d.host->runtime();
+    if (!d.cl.noRecord) {
+        RunRecorder::Options ro;
+        ro.startScene = d.cl.startScene;
+        ro.mode = "desktop";
+        RunRecorder::start(*d.host, ro);
+    }
 
     std::vector<std::string> warnings;
     d.style = UiStyle::load(dataFile(d.dataDir, "ui/style.json"), warnings);
@@ -232,15 +243,21 @@ bool DesktopApp::saveScreenshot(const std::filesystem::path& file, std::string& 
 
 int DesktopApp::run() {
     Impl& d = *impl_;
+    // The run's recording ends with the program's exit code.
+    auto done = [&d](int rc) {
+        if (d.host)
+            if (auto* r = d.host->runtime().system<RunRecorder>()) r->finish(rc);
+        return rc;
+    };
     std::string error;
     if (!start(error)) {
         std::cerr << "scopeline: " << error << '\n';
-        return 2;
+        return done(2);
     }
     std::string scriptText;
     if (!d.cl.script.empty() && !ScriptRunner::readFile(d.cl.script, scriptText, error)) {
         std::cerr << "scopeline: " << error << '\n';
-        return 2;
+        return done(2);
     }
     Runtime& rt = d.host->runtime();
     const float fixedDt = 1.0f / static_cast<float>(d.cl.fps);
@@ -263,11 +280,11 @@ int DesktopApp::run() {
     ScriptRunner runner(rt, fixedDt, fixedStep);
     if (!runner.load(scriptText, d.cl.script.string(), error)) {
         std::cerr << error << '\n';
-        return 2;
+        return done(2);
     }
     if (!boot(error)) {
         std::cerr << "scopeline: " << error << '\n';
-        return 2;
+        return done(2);
     }
     runningApp = this;
     int rc = d.cl.script.empty() ? 0 : runner.run(std::cout, std::cerr);
@@ -281,16 +298,16 @@ int DesktopApp::run() {
         render();
         if (!saveScreenshot(d.cl.screenshot, error)) {
             std::cerr << "scopeline: " << error << '\n';
-            return rc ? rc : 1;
+            return done(rc ? rc : 1);
         }
-        return rc;
+        return done(rc);
     }
     // On the offscreen driver nobody sees the window: the program ends with its script.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::string(driver) == "offscreen") rt.platform().Quit();
     if (rc != 0 || rt.platform().quitRequested) {
         if (outOfFrames && rc == 0) std::cerr << "scopeline: stopped after --max-frames\n";
-        return rc;
+        return done(rc);
     }
 
     // Interactive play on measured time.
@@ -315,7 +332,7 @@ int DesktopApp::run() {
             if (spent < minFrame) SDL_Delay(static_cast<Uint32>((minFrame - spent) * 1000));
         }
     }
-    return 0;
+    return done(0);
 }
 
 int runDesktopGame(const CommandLine& cl) {

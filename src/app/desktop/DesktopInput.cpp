@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
+#include "app/script/CommandJournal.h"
+#include "app/script/ScriptPath.h"
+
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 
@@ -38,7 +43,13 @@ void DesktopInput::slideTo(Vec2 p) {
     bool vertical = r.h > r.w;
     float t = vertical ? (r.h > 0 ? (p.y - r.y) / r.h : 0) : (r.w > 0 ? (p.x - r.x) / r.w : 0);
     t = std::clamp(t, 0.0f, 1.0f);
+    const float before = s->value;
     s->SetValue(s->minValue + (s->maxValue - s->minValue) * t);
+    if (s->value != before) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.9g", static_cast<double>(s->value));
+        CommandJournal::note(s->runtime(), {"slide", scriptPathOf(s->gameObject()), value});
+    }
 }
 
 void DesktopInput::press(Vec2 p, Runtime& rt, const OverlayTaps& overlay, Vec2 screen) {
@@ -94,7 +105,11 @@ void DesktopInput::release(Vec2 p) {
     }
     if (Button* b = button_.get()) {
         b->pressedLook = false;
-        if (controlRect_.contains(p) && b->tappable()) b->click();
+        if (controlRect_.contains(p) && b->tappable()) {
+            // Written down as the script line that does the same, for the run's recording.
+            CommandJournal::note(b->runtime(), {"press", scriptPathOf(b->gameObject())});
+            b->click();
+        }
     }
     button_ = nullptr;
     slider_ = nullptr;

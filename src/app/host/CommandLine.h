@@ -1,5 +1,6 @@
 #pragma once
 // The program's flags. Bad flags are reported by name and the program exits with 2.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -17,6 +18,14 @@ struct CommandLine {
     uint64_t seed = 1;
     int fps = 60;
     std::optional<long long> maxFrames;
+    // Where the device clock starts (--clock-start); without it headless runs start at a fixed
+    // date and the desktop follows the machine's clock.
+    std::optional<std::chrono::system_clock::time_point> clockStart;
+    // Recording every run into the profile, and playing a recording again.
+    bool noRecord = false;
+    std::filesystem::path replay;
+    std::optional<long long> untilFrame;
+    double speed = 1;
     // Desktop only.
     std::filesystem::path screenshot;
     int screenshotFrames = 5;

@@ -1,5 +1,6 @@
 #include "app/host/GameHost.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +14,11 @@ std::filesystem::path GameHost::defaultProfileDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "scopeline";
     if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/scopeline";
     return std::filesystem::current_path() / "profile";
+}
+
+std::chrono::system_clock::time_point HostOptions::defaultClockStart() {
+    // Monday 5 January 2026, 09:00 UTC: far from any change to or from summer time.
+    return *DeviceClock::parse("2026-01-05T09:00:00Z");
 }
 
 GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
@@ -40,6 +46,8 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     rt_ = std::make_unique<Runtime>(Runtime::Config{options_.dataDir, options_.seed, options_.profileDir / "cache"},
                                     std::move(store));
     rt_->log().setEcho(options_.echoLog);
+    if (options_.followWallClock) rt_->platform().clock.follow(std::chrono::system_clock::now());
+    else rt_->platform().clock.simulate(options_.clockStart);
     auto logFile = options_.logFile.empty() ? options_.profileDir / "debug.log" : options_.logFile;
     if (!rt_->log().openFile(logFile)) rt_->log().Log("Cannot open the log file " + logFile.string());
     storeLines_->log = &rt_->log();
@@ -49,7 +57,7 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
         if (!storeLines_->echoed) std::fprintf(stderr, "%s\n", l.c_str());
     }
     storeLines_->held.clear();
-    SystemRegistry::installAll(*rt_, {options_.profileDir, options_.memoryStore});
+    SystemRegistry::installAll(*rt_, {options_.profileDir, options_.memoryStore, options_.runId, options_.launch});
 }
 
 GameHost::~GameHost() {
@@ -60,6 +68,17 @@ GameHost::~GameHost() {
     storeLines_->echoed = false;
     rt_.reset();
     for (auto& l : storeLines_->held) std::fprintf(stderr, "%s\n", l.c_str());
+}
+
+void GameHost::frame(float unscaledSeconds) {
+    if (unscaledSeconds != fixedStep() && std::isfinite(unscaledSeconds))
+        unscaledSeconds = static_cast<float>(std::round(static_cast<double>(unscaledSeconds) * 1e6) / 1e6);
+    DeviceClock& clock = rt_->platform().clock;
+    clock.advance(unscaledSeconds);
+    const auto resync = clock.resync(std::chrono::system_clock::now());
+    if (watcher_) watcher_->frameStarting(unscaledSeconds, resync);
+    rt_->frame(unscaledSeconds);
+    if (watcher_) watcher_->frameEnded();
 }
 
 bool GameHost::boot(const std::string& startScene, std::string& error) {

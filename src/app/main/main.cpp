@@ -5,6 +5,8 @@
 #include "app/host/FrontEnd.h"
 #include "app/host/GameHost.h"
 #include "app/host/CommandLine.h"
+#include "app/replay/RunRecorder.h"
+#include "app/replay/RunReplay.h"
 #include "app/script/ScriptRunner.h"
 #include "platform/FieldReference.h"
 
@@ -18,6 +20,8 @@ int runHeadless(const CommandLine& cl) {
     o.profileDir = cl.profile;
     o.logFile = cl.log;
     o.seed = cl.seed;
+    if (cl.clockStart) o.clockStart = *cl.clockStart;
+    o.fps = cl.fps;
     std::string scriptText;
     std::string error;
     if (!cl.script.empty() && !ScriptRunner::readFile(cl.script, scriptText, error)) {
@@ -25,6 +29,17 @@ int runHeadless(const CommandLine& cl) {
         return 2;
     }
     GameHost host(o);
+    RunRecorder* recorder = nullptr;
+    if (!cl.noRecord) {
+        RunRecorder::Options ro;
+        ro.startScene = cl.startScene;
+        ro.mode = cl.autoplay ? "autoplay" : "headless";
+        recorder = RunRecorder::start(host, ro);
+    }
+    auto done = [&](int rc) {
+        if (recorder) recorder->finish(rc);
+        return rc;
+    };
     const float dt = 1.0f / static_cast<float>(cl.fps);
     long long framesLeft = cl.maxFrames ? *cl.maxFrames : (cl.script.empty() ? 600 : -1);
     bool outOfFrames = false;
@@ -40,18 +55,31 @@ int runHeadless(const CommandLine& cl) {
     ScriptRunner runner(host.runtime(), dt, step);
     if (!runner.load(scriptText, cl.script.string(), error)) {
         std::cerr << error << '\n';
-        return 2;
+        return done(2);
     }
     if (!host.boot(cl.startScene, error)) {
         std::cerr << "scopeline: " << error << '\n';
-        return 2;
+        return done(2);
     }
-    if (cl.autoplay) return FrontEnd::runAutoplay(host, cl.quest, cl.story, dt);
+    if (cl.autoplay) return done(FrontEnd::runAutoplay(host, cl.quest, cl.story, dt));
     int rc = runner.run(std::cout, std::cerr);
     if (rc == 0 && cl.script.empty())
         while (!host.runtime().platform().quitRequested) step();
     if (outOfFrames && rc == 0) std::cerr << "scopeline: stopped after --max-frames\n";
-    return rc;
+    return done(rc);
+}
+
+int runReplay(const CommandLine& cl) {
+    if (!cl.headless)
+        std::cerr << "scopeline: recordings replay headless in this build; playing " << cl.replay.string()
+                  << " without a window\n";
+    ReplayOptions o;
+    o.file = cl.replay;
+    o.dataDir = cl.data.empty() ? std::filesystem::path(SCOPELINE_DATA_DIR) : cl.data;
+    o.profileDir = cl.profile;
+    o.logFile = cl.log;
+    o.untilFrame = cl.untilFrame;
+    return RunReplay::run(o, std::cout, std::cerr);
 }
 
 }  // namespace
@@ -71,6 +99,7 @@ int main(int argc, char** argv) {
         std::cout << fieldReference();
         return 0;
     }
+    if (!cl.replay.empty()) return runReplay(cl);
     if (cl.headless || cl.autoplay) return runHeadless(cl);
     return FrontEnd::runDesktop(cl);
 }

@@ -259,6 +259,13 @@ const bool registered = [] {
         in.addTouch({0, c + d, {}, TouchPhase::Ended});
         r.step();
     });
+    // A replay steps the frames and feeds the recorded input itself; it looks again where the
+    // recorded run looked.
+    ScriptRunner::setReplay(ScriptReplay::Skip, {"frames", "wait", "wait-game", "key", "touch-button", "drag"});
+    ScriptRunner::setReplay(ScriptReplay::Check,
+                            {"until-scene", "until-log", "until-active", "print", "expect-key", "expect-scene",
+                             "expect-active", "expect-text", "expect-field", "expect-time-scale", "expect-log",
+                             "expect-no-log", "mark"});
     return true;
 }();
 

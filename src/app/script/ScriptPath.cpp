@@ -175,4 +175,10 @@ void LiveLoadContext::checkAsset(std::string_view kind, const std::string& name)
     if (!rt_.assets().known(kind, name)) throw FieldError("no " + std::string(kind) + " asset named \"" + name + "\"");
 }
 
+std::string scriptPathOf(const GameObject& o) {
+    std::string path;
+    for (const GameObject* g = &o; g; g = g->parent()) path = "/" + g->name + path;
+    return path;
+}
+
 }  // namespace scope

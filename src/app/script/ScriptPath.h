@@ -42,4 +42,7 @@ private:
     Runtime& rt_;
 };
 
+// The "/Root/Child/Leaf" path of an object, as scripts write it.
+std::string scriptPathOf(const GameObject& o);
+
 }  // namespace scope

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/script/CommandJournal.h"
 #include "app/script/ScriptPath.h"
 
 namespace scope {
@@ -24,6 +25,42 @@ void ScriptRunner::addCommand(ScriptCommand c) {
 }
 
 const std::map<std::string, ScriptCommand>& ScriptRunner::commands() { return table(); }
+
+void ScriptRunner::setReplay(ScriptReplay replay, std::initializer_list<const char*> names) {
+    for (const char* n : names) table().at(n).replay = replay;
+}
+
+void CommandJournal::note(Runtime& rt, std::vector<std::string> args) {
+    CommandJournal* j = of(rt);
+    if (!j || args.empty()) return;
+    ScriptLine line;
+    for (const std::string& a : args) line.text += (line.text.empty() ? "" : " ") + a;
+    line.args = std::move(args);
+    j->commandStarting(line, ScriptReplay::Act, "desktop");
+    j->commandEnded(line, ScriptReplay::Act, nullptr);
+}
+
+void ScriptRunner::execute(const ScriptLine& l) {
+    const ScriptCommand& c = table().at(l.args[0]);
+    CommandJournal* journal = CommandJournal::of(rt_);
+    if (journal) journal->commandStarting(l, c.replay, label_);
+    try {
+        c.run(*this, l);
+    } catch (const std::exception& e) {
+        if (journal) {
+            const std::string why = failureText(l, e);
+            journal->commandEnded(l, c.replay, &why);
+        }
+        throw;
+    }
+    if (journal) journal->commandEnded(l, c.replay, nullptr);
+}
+
+std::string ScriptRunner::failureText(const ScriptLine& l, const std::exception& e) const {
+    if (dynamic_cast<const PathError*>(&e))
+        return label_ + ":" + std::to_string(l.number) + ": " + l.text + "\n  " + e.what();
+    return e.what();
+}
 
 namespace {
 std::vector<std::function<void(ScriptRunner&)>>& markHooks() {
@@ -119,7 +156,7 @@ int ScriptRunner::run(std::ostream& out, std::ostream& err) {
             return 0;
         }
         try {
-            table().at(l.args[0]).run(*this, l);
+            execute(l);
         } catch (const ScriptFailure& f) {
             err << f.what() << '\n';
             return 1;
@@ -138,10 +175,12 @@ int ScriptRunner::run(std::ostream& out, std::ostream& err) {
 }
 
 void ScriptRunner::step(int frames) {
+    if (replaying_) return;
     for (int i = 0; i < frames && !quit(); ++i) stepFrame_();
 }
 
 bool ScriptRunner::stepUntil(const std::function<bool()>& done, double seconds) {
+    if (replaying_) return done();
     // Callers pass at most kMaxSeconds, so the frame count fits.
     auto limit = static_cast<long long>(std::ceil(std::clamp(seconds, 0.0, kMaxSeconds) / frameSeconds_));
     for (long long i = 0; i <= limit; ++i) {

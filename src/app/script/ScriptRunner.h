@@ -4,6 +4,7 @@
 // 2 the script (or a flag) is malformed. Subsystems add their own commands to the table.
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <map>
 #include <stdexcept>
@@ -31,11 +32,19 @@ struct ScriptMalformed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// How a replay of a recorded run repeats a command.
+enum class ScriptReplay {
+    Act,    // run again before the frame it started at: what it does comes before any frame it steps
+    Check,  // run again when it ended, to see the same outcome (expectations, print, mark)
+    Skip,   // not run again: it only steps frames, or what it does reaches the game as recorded input
+};
+
 struct ScriptCommand {
     std::string name;
     int minArgs = 0, maxArgs = 0;  // not counting the command itself; -1 = any
     std::string usage;
     std::function<void(ScriptRunner&, const ScriptLine&)> run;
+    ScriptReplay replay = ScriptReplay::Act;
 };
 
 class ScriptRunner {
@@ -45,6 +54,8 @@ public:
 
     static void addCommand(ScriptCommand c);
     static const std::map<std::string, ScriptCommand>& commands();
+    // Sets how a replay repeats each named (already added) command.
+    static void setReplay(ScriptReplay replay, std::initializer_list<const char*> names);
 
     // Reads a script file; false with `error` set when it is missing, a folder or unreadable.
     static bool readFile(const std::filesystem::path& file, std::string& text, std::string& error);
@@ -53,6 +64,17 @@ public:
     bool load(const std::string& text, const std::string& label, std::string& error);
     // Runs the loaded commands; writes `print` output to `out` and failures to `err`.
     int run(std::ostream& out, std::ostream& err);
+    // Runs one line (its command must exist); throws what the command throws. The runtime's
+    // command journal, if it has one, hears of it.
+    void execute(const ScriptLine& line);
+    void setOutput(std::ostream& out) { out_ = &out; }
+    void setLabel(std::string label) { label_ = std::move(label); }
+    // A replay runs recorded lines between frames it steps itself: step() then does nothing
+    // and stepUntil() only looks.
+    void setReplaying(bool on) { replaying_ = on; }
+    bool replaying() const { return replaying_; }
+    // The message a failed line reports (what run() writes to `err`).
+    std::string failureText(const ScriptLine& line, const std::exception& e) const;
 
     // ---- for command handlers ----
     Runtime& runtime() { return rt_; }
@@ -92,6 +114,7 @@ private:
     std::ostream* out_ = nullptr;
     size_t logMark_ = 0;
     uint64_t markSerial_ = 0;
+    bool replaying_ = false;
     friend void registerCoreScriptCommands();
 };
 

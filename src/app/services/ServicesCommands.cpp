@@ -150,6 +150,7 @@ const bool registered = [] {
             is = ads.shownFormat() == format;
         if (is != want) r.fail(l, l.args[1] + " " + l.args[2], is ? "shown" : "hidden");
     });
+    ScriptRunner::setReplay(ScriptReplay::Check, {"expect-event", "expect-no-event", "expect-ad"});
     return true;
 }();
 

@@ -8,6 +8,8 @@
 // A runtime built without a host (unit tests) gets a memory-only set on first use, so game
 // code never has to ask whether the services exist.
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <filesystem>
 
 #include "platform/RuntimeSystem.h"
@@ -31,7 +33,11 @@ public:
     // Analytics go to <profileDir>/analytics.jsonl, or stay in memory when profileDir is
     // empty. Problems the services report are written to rt's debug log. The caller gives
     // the system to rt with rt.addSystem().
-    explicit ServicesSystem(Runtime& rt, const std::filesystem::path& profileDir = {});
+    //
+    // Each analytics line is stamped with the device clock, `runId` and `launch` (see
+    // SystemSetup: empty and 0 choose them) and the game's version.
+    explicit ServicesSystem(Runtime& rt, const std::filesystem::path& profileDir = {}, std::string runId = {},
+                            std::uint64_t launch = 0);
     ~ServicesSystem() override;
     ServicesSystem(const ServicesSystem&) = delete;
     ServicesSystem& operator=(const ServicesSystem&) = delete;
@@ -53,6 +59,10 @@ public:
     // Index into analyticsLog().events() of the first event a scenario script has not yet
     // matched: moved by the script's marks and by each matching expectation.
     std::size_t scriptCursor = 0;
+
+    // The run id of a new launch: from the seed and launch number while the device clock is
+    // simulated (so a headless run repeats byte for byte), else random. 32 hex digits.
+    static std::string newRunId(Runtime& rt, std::uint64_t launch);
 
     void pollEvents(Runtime& rt) override;
 

@@ -1,6 +1,8 @@
 #include "platform/services/AnalyticsLog.h"
 
+#include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -33,9 +35,40 @@ AnalyticsLog::AnalyticsLog(const std::filesystem::path& folder, ServiceLogFn log
                       "); events stay in memory");
         return;
     }
+    readLastLaunch();
+    run_.launch = nextLaunch_;
     file_.open(path_, std::ios::out | std::ios::app | std::ios::binary);
     if (!file_.is_open())
         logger_.error("cannot open " + path_.string() + " for appending; events stay in memory");
+}
+
+void AnalyticsLog::readLastLaunch() {
+    // Only the file's end is read: it grows for as long as the profile lives.
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return;
+    const std::streamoff from = std::max<std::streamoff>(0, size - 64 * 1024);
+    in.seekg(from);
+    std::string tail(static_cast<std::size_t>(size - from), '\0');
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    tail.resize(static_cast<std::size_t>(in.gcount()));
+    needsNewline_ = !tail.empty() && tail.back() != '\n';
+    // The last complete line that carries a launch number; a torn or foreign line is passed over.
+    std::size_t end = tail.size();
+    while (end > 0) {
+        std::size_t start = tail.rfind('\n', end - 1);
+        start = start == std::string::npos ? 0 : start + 1;
+        const auto line = nlohmann::json::parse(tail.begin() + static_cast<std::ptrdiff_t>(start),
+                                                tail.begin() + static_cast<std::ptrdiff_t>(end), nullptr, false);
+        if (line.is_object() && line.contains("launch") && line["launch"].is_number_unsigned()) {
+            nextLaunch_ = line["launch"].get<std::uint64_t>() + 1;
+            return;
+        }
+        if (start == 0) break;
+        end = start - 1;
+    }
 }
 
 void AnalyticsLog::update(double nowSeconds) {
@@ -61,6 +94,8 @@ std::optional<std::uint64_t> AnalyticsLog::append(AnalyticsServiceId service, st
     AnalyticsRecord record;
     record.sequence = events_.size();
     record.time = now_;
+    record.timestamp = clock_ ? clock_() : std::chrono::system_clock::now();
+    record.run = run_;
     record.service = service;
     record.name = std::string(name);
     record.params.reserve(params.size());
@@ -88,6 +123,10 @@ std::optional<std::uint64_t> AnalyticsLog::append(AnalyticsServiceId service, st
 
 void AnalyticsLog::writeLine(const AnalyticsRecord& record) {
     if (!file_.is_open()) return;
+    if (needsNewline_) {
+        file_ << '\n';
+        needsNewline_ = false;
+    }
     file_ << record.toJsonLine() << '\n';
     // Flushed per event: events are a few per minute, and a crash should not lose them.
     file_.flush();

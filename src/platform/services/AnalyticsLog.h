@@ -3,8 +3,10 @@
 // memory for tests and scripts and appended as JSON lines to a file in the profile folder.
 // A file that cannot be opened or written is reported once through the log sink; the
 // events still collect in memory.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -21,7 +23,7 @@ public:
     // Memory only.
     explicit AnalyticsLog(ServiceLogFn log = {});
     // Appends to folder/fileName (the folder is created if missing); lines from earlier runs
-    // are kept.
+    // are kept, and this run's launch number follows the last one found in the file.
     AnalyticsLog(const std::filesystem::path& folder, ServiceLogFn log,
                  std::string fileName = "analytics.jsonl");
     AnalyticsLog(const AnalyticsLog&) = delete;
@@ -32,6 +34,16 @@ public:
     // one is refused with a warning so stamps never go backwards.
     void update(double nowSeconds);
     double now() const { return now_; }
+
+    // What each event is stamped with: the launch it belongs to and the moment it was sent
+    // (by default the machine's clock; the game passes its device clock).
+    using StampClock = std::function<std::chrono::system_clock::time_point()>;
+    void setClock(StampClock clock) { clock_ = std::move(clock); }
+    void setRun(AnalyticsRun run) { run_ = std::move(run); }
+    const AnalyticsRun& run() const { return run_; }
+    // The launch number this log found for itself: one more than the last line of the file
+    // has, 1 for a new or memory-only log.
+    std::uint64_t nextLaunch() const { return nextLaunch_; }
 
     // Records one event; returns its sequence number, or nullopt (and an error naming the
     // problem) for an empty name. A key given twice keeps its first place and its last value;
@@ -50,12 +62,17 @@ public:
 
 private:
     void writeLine(const AnalyticsRecord& record);
+    void readLastLaunch();
 
     ServiceLogger logger_;
     std::filesystem::path path_;
     std::ofstream file_;
     std::vector<AnalyticsRecord> events_;
     double now_ = 0.0;
+    StampClock clock_;
+    AnalyticsRun run_;
+    std::uint64_t nextLaunch_ = 1;
+    bool needsNewline_ = false;  // the file ends in a torn line (a crash mid-write)
 };
 
 }  // namespace scope

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/DeviceClock.h"
+
 namespace scope {
 
 std::string_view toString(AnalyticsServiceId service) {
@@ -35,6 +37,11 @@ std::string AnalyticsRecord::toJsonLine() const {
             params_json[key] = std::get<std::string>(value);
     }
     nlohmann::ordered_json line;
+    line["timestamp"] = DeviceClock::format(timestamp);
+    line["run"] = run.id;
+    line["launch"] = run.launch;
+    line["seq"] = sequence;
+    line["version"] = run.version;
     line["time"] = time;
     line["service"] = std::string(toString(service));
     line["name"] = name;

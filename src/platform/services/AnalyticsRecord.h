@@ -1,6 +1,8 @@
 #pragma once
-// One analytics event as recorded in memory and written as one JSON line:
-// {"time":<seconds>,"service":"analytics"|"second","name":...,"params":{...}}
+// One analytics event as recorded in memory and written as one JSON line (docs/analytics.md):
+// {"timestamp":"2026-01-05T09:00:01.250Z","run":"<32 hex digits>","launch":1,"seq":0,
+//  "version":"0.9.0","time":<seconds>,"service":"analytics"|"second","name":...,"params":{...}}
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,10 +20,19 @@ std::string_view toString(AnalyticsServiceId service);
 using AnalyticsValue = std::variant<std::int64_t, std::string>;
 using AnalyticsParamList = std::vector<std::pair<std::string, AnalyticsValue>>;
 
+// Which launch of the game sent an event: the same for every event of one process.
+struct AnalyticsRun {
+    std::string id;           // tells launches apart
+    std::uint64_t launch = 1;  // orders them: 1 for the profile's first launch, then 2, 3, ...
+    std::string version;      // of the game
+};
+
 class AnalyticsRecord {
 public:
     std::uint64_t sequence = 0;  // position in the run, 0 for the first event of either service
     double time = 0.0;           // seconds since start, as last given to AnalyticsLog::update
+    std::chrono::system_clock::time_point timestamp{};  // the device clock when it was sent
+    AnalyticsRun run;
     AnalyticsServiceId service = AnalyticsServiceId::Analytics;
     std::string name;
     // In the order the service was given them; keys are unique.

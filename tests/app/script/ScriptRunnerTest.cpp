@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include "app/host/CommandLine.h"
+#include "platform/DeviceClock.h"
 #include "app/script/ScriptRunner.h"
 #include "support/RuntimeFixture.h"
 
@@ -96,7 +97,7 @@ clock +24
 )", &out), 0);
     EXPECT_NE(out.find("\"length\":1.5"), std::string::npos) << out;
     EXPECT_FALSE(rt->platform().networkReachable);
-    EXPECT_EQ(rt->platform().clockOffset, std::chrono::hours(24));
+    EXPECT_EQ(rt->platform().clock.jumped(), std::chrono::hours(24));
 }
 
 TEST_F(Scripts, FailedExpectationExitsOneNamingTheLineAndWhatWasFound) {
@@ -171,6 +172,8 @@ TEST(CommandLineFlags, BadFlagsAreNamed) {
         {{"--size", "800by600"}, "--size"},
         {{"--autoplay", "--quest", "12"}, "--quest"},
         {{"--autoplay", "--quest", "1", "--story", "2"}, "exclude"},
+        {{"--headless", "--clock-start", "2026-01-05"}, "--clock-start needs a moment"},
+        {{"--headless", "--clock-start", "2026-02-30T09:00:00Z"}, "2026-02-30T09:00:00Z"},
     };
     for (const Case& c : cases) {
         CommandLine cl;
@@ -180,7 +183,11 @@ TEST(CommandLineFlags, BadFlagsAreNamed) {
     }
     CommandLine ok;
     std::string err;
-    ASSERT_TRUE(ok.parse({"--headless", "--seed", "42", "--fps", "30", "--max-frames", "10", "--size", "640x360"}, err)) << err;
+    ASSERT_TRUE(ok.parse({"--headless", "--seed", "42", "--fps", "30", "--max-frames", "10", "--size", "640x360",
+                          "--clock-start", "2030-06-01T12:00:00+02:00"},
+                         err))
+        << err;
+    EXPECT_EQ(ok.clockStart, DeviceClock::parse("2030-06-01T10:00:00Z"));
     EXPECT_EQ(ok.seed, 42u);
     EXPECT_EQ(ok.fps, 30);
     EXPECT_EQ(ok.width, 640);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DeviceClock.h"
 #include "platform/services/AnalyticsLog.h"
 #include "platform/services/LocalAnalyticsService.h"
 #include "platform/services/LocalCustomAnalytics.h"
@@ -55,8 +56,9 @@ TEST_F(AnalyticsTest, BothServicesWriteOneJsonLinePerEventInOrder) {
 
     const auto lines = fileLines();
     ASSERT_EQ(lines.size(), 3u);
-    // The field order of the line format.
-    EXPECT_EQ(lines[0].rfind("{\"time\":1.5,\"service\":\"analytics\",\"name\":\"level_start\",\"params\":{", 0), 0u)
+    // The field order of the line format (the run fields follow in the next test).
+    EXPECT_NE(lines[0].find(",\"time\":1.5,\"service\":\"analytics\",\"name\":\"level_start\",\"params\":{"),
+              std::string::npos)
         << lines[0];
     const auto first = nlohmann::json::parse(lines[0]);
     EXPECT_EQ(first["params"]["attempt"].get<std::int64_t>(), 9000000000LL);
@@ -80,6 +82,49 @@ TEST_F(AnalyticsTest, BothServicesWriteOneJsonLinePerEventInOrder) {
     EXPECT_EQ(events.eventsFrom(AnalyticsServiceId::Analytics).size(), 2u);
     EXPECT_EQ(events.eventsNamed("shot").at(0).sequence, 1u);
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(AnalyticsTest, EachLineCarriesItsMomentRunSequenceAndVersion) {
+    AnalyticsLog events(folder, capture());
+    auto moment = *DeviceClock::parse("2026-01-05T09:00:01.25Z");
+    events.setClock([&] { return moment; });
+    events.setRun({"00ff", 3, "1.2.3"});
+    LocalAnalyticsService analytics(events);
+    events.update(1.25);
+    analytics.logEvent("a", {{"k", 1}});
+    moment += std::chrono::milliseconds(1001);
+    analytics.logEvent("b");
+    const auto lines = fileLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0],
+              "{\"timestamp\":\"2026-01-05T09:00:01.250Z\",\"run\":\"00ff\",\"launch\":3,\"seq\":0,"
+              "\"version\":\"1.2.3\",\"time\":1.25,\"service\":\"analytics\",\"name\":\"a\",\"params\":{\"k\":1}}");
+    const auto second = nlohmann::json::parse(lines[1]);
+    EXPECT_EQ(second["timestamp"], "2026-01-05T09:00:02.251Z");
+    EXPECT_EQ(second["seq"], 1);
+}
+
+TEST_F(AnalyticsTest, ALaunchFollowsTheLastLaunchInTheFileAndATornLineStaysApart) {
+    fs::create_directories(folder);
+    {
+        std::ofstream out(folder / "analytics.jsonl", std::ios::binary);
+        out << "{\"launch\":4,\"seq\":0,\"name\":\"x\"}\n"
+            << "{\"launch\":5,\"seq\":0,\"name\":\"y\"}\n"
+            << "{\"launch\":6,\"seq\":0,\"na";  // killed mid-write
+    }
+    AnalyticsLog events(folder, capture());
+    EXPECT_EQ(events.nextLaunch(), 6u) << "the torn line does not count";
+    EXPECT_EQ(events.run().launch, 6u);
+    LocalAnalyticsService(events).logEvent("z");
+    const auto lines = fileLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "{\"launch\":6,\"seq\":0,\"na") << "earlier lines are never rewritten";
+    EXPECT_EQ(nlohmann::json::parse(lines[3])["launch"], 6);
+
+    AnalyticsLog fresh(folder / "new", capture());
+    EXPECT_EQ(fresh.nextLaunch(), 1u);
+    AnalyticsLog memory;
+    EXPECT_EQ(memory.nextLaunch(), 1u);
 }
 
 TEST_F(AnalyticsTest, AppendsToTheLinesOfEarlierRuns) {

@@ -1,0 +1,180 @@
+// What recording a run costs: the frame time of a mission played with and without its
+// recording (goal: at most 1 % more), and the recording's size per minute of play (goal: at
+// most 100 KB), for the bot's headless play and for a desktop-style minute (a measured frame
+// time every frame and a finger on the screen all the time). Each iteration boots a new game
+// on a fresh profile, loads the level and plays the whole mission, once recorded and once
+// not, in turns, so both meet the same machine. Times are the thread's CPU time, which the
+// other processes of a busy machine disturb far less than the wall clock.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/autoplay/AutoplayBot.h"
+#include "app/host/GameHost.h"
+#include "app/replay/RunRecorder.h"
+#include "app/replay/RunRecording.h"
+
+using namespace scope;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+std::filesystem::path dataDir() {
+    if (const char* d = std::getenv("SCOPELINE_DATA")) return d;
+    return SCOPELINE_DATA_DIR;
+}
+
+struct ScratchProfile {
+    std::filesystem::path path;
+    ScratchProfile() {
+        std::random_device rd;
+        path = std::filesystem::temp_directory_path() / ("scopeline-bench-replay-" + std::to_string(rd()));
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchProfile() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Played {
+    double seconds = 0;  // CPU time, boot and level load included
+    uint64_t frames = 0;
+    uintmax_t bytes = 0;  // of the recording
+    bool ok = false;
+};
+
+// Boots the game and plays one mission with the bot, recorded or not.
+Played playMission(MissionId mission, bool record) {
+    Played p;
+    ScratchProfile profile;
+    const double t0 = threadSeconds();
+    HostOptions o;
+    o.dataDir = dataDir();
+    o.profileDir = profile.path;
+    GameHost host(o);
+    RunRecorder* rec = record ? RunRecorder::start(host, {}) : nullptr;
+    std::string error;
+    if (!host.boot("", error)) return p;
+    AutoplayBot bot(host.runtime(), kFrame, [&host] { host.frame(kFrame); });
+    MissionReport r = bot.play(mission);
+    benchmark::DoNotOptimize(r);
+    if (rec) rec->finish(0);
+    p.seconds = threadSeconds() - t0;
+    p.frames = host.runtime().time().frameCount;
+    if (rec) p.bytes = std::filesystem::file_size(rec->file());
+    p.ok = true;
+    return p;
+}
+
+void BM_RecordingCost(benchmark::State& state) {
+    const MissionId mission = MissionId::quest(static_cast<int>(state.range(0)));
+    Played plain, recorded;
+    bool turn = false;
+    for (auto _ : state) {
+        // Alternate which goes first, so neither always meets the warmer machine.
+        for (int i = 0; i < 2; ++i) {
+            const bool record = (i == 0) == turn;
+            Played p = playMission(mission, record);
+            if (!p.ok) {
+                state.SkipWithError("the game did not boot");
+                return;
+            }
+            Played& into = record ? recorded : plain;
+            into.seconds += p.seconds;
+            into.frames += p.frames;
+            into.bytes += p.bytes;
+        }
+        turn = !turn;
+    }
+    state.SetLabel(mission.label());
+    const double plainFrame = plain.seconds / static_cast<double>(plain.frames);
+    const double recordedFrame = recorded.seconds / static_cast<double>(recorded.frames);
+    state.counters["frame_us_plain"] = plainFrame * 1e6;
+    state.counters["frame_us_recorded"] = recordedFrame * 1e6;
+    state.counters["time_ratio"] = recordedFrame / plainFrame;
+    const double minutes = static_cast<double>(recorded.frames) * kFrame / 60.0;
+    state.counters["KB_per_min"] = static_cast<double>(recorded.bytes) / 1024.0 / minutes;
+}
+
+// A minute of desktop-style play on the main menu: every frame a measured frame time and a
+// finger moving on the screen, a key now and then; the recording's size.
+void BM_DesktopMinuteSize(benchmark::State& state) {
+    double kb = 0;
+    for (auto _ : state) {
+        ScratchProfile profile;
+        HostOptions o;
+        o.dataDir = dataDir();
+        o.profileDir = profile.path;
+        o.followWallClock = true;
+        GameHost host(o);
+        RunRecorder* rec = RunRecorder::start(host, {});
+        std::string error;
+        if (!rec || !host.boot("", error)) {
+            state.SkipWithError("the game did not boot");
+            return;
+        }
+        Input& in = host.runtime().input();
+        std::mt19937 jitter(7);
+        for (int f = 0; f < 3600; ++f) {
+            const float x = 400 + static_cast<float>(f % 400);
+            in.addTouch({0, {x, 300}, {1, 0}, f == 0 ? TouchPhase::Began : TouchPhase::Moved});
+            if (f % 120 == 0) in.keyTap("space");
+            host.frame(0.0160f + 0.0000025f * static_cast<float>(jitter() % 1000));
+        }
+        rec->finish(0);
+        kb = static_cast<double>(std::filesystem::file_size(rec->file())) / 1024.0;
+    }
+    state.counters["KB_per_min"] = kb;
+}
+
+// The recorder's two biggest single costs: the data version at the start, and the state hash
+// of the level scene every 60th frame.
+void BM_DataVersion(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(replay::dataVersion(dataDir()));
+}
+
+void BM_LevelStateHash(benchmark::State& state) {
+    ScratchProfile profile;
+    HostOptions o;
+    o.dataDir = dataDir();
+    o.profileDir = profile.path;
+    GameHost host(o);
+    std::string error;
+    if (!host.boot("", error)) {
+        state.SkipWithError("the game did not boot");
+        return;
+    }
+    AutoplayBot bot(host.runtime(), kFrame, [&host] { host.frame(kFrame); });
+    if (!bot.setUp(MissionId::quest(4), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    size_t objects = 0;
+    host.runtime().forEachObject([&](GameObject*) { ++objects; });
+    for (auto _ : state) benchmark::DoNotOptimize(replay::stateHash(host.runtime()));
+    state.counters["objects"] = static_cast<double>(objects);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DataVersion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelStateHash)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordingCost)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DesktopMinuteSize)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,31 @@
+#pragma once
+// Plays a recording (RunRecorder) again, headless: the same stored settings at the start, the
+// same seed, device clock and frame times, and every recorded command and input before the
+// frame it reached. It checks the run as it goes and stops at the first place it differs
+// from the recording: a command that now fails or now holds, another scene, another game
+// state at a 60th frame, other stored settings at the end. A different data folder alone is
+// only reported: the frame where the run then parts is what matters.
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace scope {
+
+struct ReplayOptions {
+    std::filesystem::path file;
+    std::filesystem::path dataDir;     // the game's data folder
+    std::filesystem::path profileDir;  // where the replay keeps its store, log and analytics
+    std::filesystem::path logFile;     // default <profile>/debug.log
+    std::optional<long long> untilFrame;
+};
+
+class RunReplay {
+public:
+    // Exit codes: the recorded run's own (0, or 1 for a failed script, reproduced), 2 for a
+    // recording that cannot be read, 3 when the replay parts from the recording.
+    static constexpr int kDiverged = 3;
+    static int run(const ReplayOptions& options, std::ostream& out, std::ostream& err);
+};
+
+}  // namespace scope
