@@ -24,6 +24,13 @@ const T* entry(Runtime& rt, const std::vector<T>& list, int i, const char* name)
 void GunActive::Start() {
     Runtime& rt = runtime();
     gunId = rt.settings().GetInt(keys::SelectedWeapon);
+    // A stored index with no rifle behind it: the first rifle, as PlayerActive chooses too,
+    // so the rifle model and its reticle are never both missing.
+    if (gunId < 0 || gunId >= static_cast<int>(SniperGuns.size())) {
+        rt.log().Log("GunActive: stored \"SelectedWeapon\" " + std::to_string(gunId) + " is outside the " +
+                     std::to_string(SniperGuns.size()) + " entries of SniperGuns; using entry 0");
+        gunId = 0;
+    }
     if (auto* gun = entry(rt, SniperGuns, gunId, "SniperGuns"))
         if (GameObject* o = gun->get()) o->SetActive(true);
     if (auto* cross = entry(rt, crosshairs, gunId, "crosshairs"))

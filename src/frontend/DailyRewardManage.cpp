@@ -14,6 +14,7 @@ using frontend::setActive;
 void DailyRewardManage::describe(TypeBuilder<DailyRewardManage>& t) {
     t.field("panell", &DailyRewardManage::panell)
         .field("timer", &DailyRewardManage::timer)
+        .field("nextIn", &DailyRewardManage::nextIn)
         .field("DayCoin", &DailyRewardManage::DayCoin)
         .field("claimText1", &DailyRewardManage::claimText1)
         .field("claimed", &DailyRewardManage::claimed)
@@ -73,8 +74,15 @@ void DailyRewardManage::Update() {
         mark(d, true);
     }
 
-    if (tickBar()) {
-        frontend::setText(timer, NextClaimMoment::countdownText(remainingTime));
+    const bool running = tickBar();
+    // A day that can be claimed now is not waiting for the countdown (a fresh cycle opens its
+    // first day while the clock still runs): say so instead of showing the wait.
+    bool claimable = false;
+    for (size_t i = 0; i < dayButtonCount() && !claimable; ++i)
+        if (Button* btn = dayButton(i)) claimable = btn->interactable;
+    frontend::setText(nextIn, claimable ? "Your reward is ready: claim it!" : "Next reward in");
+    if (running) {
+        frontend::setText(timer, claimable ? std::string() : NextClaimMoment::countdownText(remainingTime));
         return;
     }
     // The countdown is over: the day after the claimed ones opens. The first button is left

@@ -46,6 +46,7 @@ private:
     size_t dayButtonCount() const;
 
     Ref<Text> timer;           // countdown text
+    Ref<Text> nextIn;          // the words before the countdown; say the reward is ready instead
     Ref<GameObject> DayCoin;   // parent of the seven day buttons, child i = day i + 1
 };
 

@@ -303,6 +303,7 @@ private:
     static int successArrow(int quest);
 
     // ---- set-up ----
+    void hideHudBehindStatement();
     void setLevelProperties(int questId);
     void showTargets();
     void separateChildEnemies(GameObject* enemies);

@@ -152,14 +152,20 @@ void LevelManager::skipCutScene03() {
 // ---- 3. statement popups -----------------------------------------------------------------------
 
 void LevelManager::showLevelInfo(std::string missionText) {
+    hideHudBehindStatement();
     setActive(InfoPopUp, true);
     setText(objectOf(InfoPopUp), missionText);
     runtime().time().setTimeScale(0, "mission control");
     if (!tutorial) showMRec();
 }
 
+// The HUD waits behind the statement as it does behind every other popup, which also keeps
+// the MRec beside the popup clear of the target panel.
+void LevelManager::hideHudBehindStatement() { hideGUI(); }
+
 void LevelManager::QuestInfoPopup() {
     log("StoryModeInfo");
+    hideHudBehindStatement();
     setActive(InfoPopUp, true);
     if (storyRow(storylevel) && static_cast<size_t>(storylevel) < storyText.size())
         setText(Storyinfo, storyText[static_cast<size_t>(storylevel)]);

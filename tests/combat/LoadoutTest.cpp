@@ -65,8 +65,11 @@ TEST_F(Loadout, AStoredRifleTheSceneLacksIsReportedNotACrash) {
     playRack(9);
     EXPECT_EQ(activeAlternatives(), std::vector<int>{0}) << "the first rifle stands in";
     EXPECT_TRUE(logged("PlayerActive: stored \"SelectedWeapon\" 9 is outside the 6 entries of players; using entry 0"));
-    EXPECT_TRUE(logged("GunActive: SniperGuns has 6 entries, none for the stored \"SelectedWeapon\" 9"));
-    EXPECT_TRUE(at("/Gun")->GetComponent<WeaponController>()->fireSound.empty());
+    // The rifle model, its reticle and its sound agree with the rifle carried.
+    EXPECT_TRUE(logged("GunActive: stored \"SelectedWeapon\" 9 is outside the 6 entries of SniperGuns; using entry 0"));
+    EXPECT_TRUE(at("/Gun/Model0")->activeSelf());
+    EXPECT_TRUE(at("/Gun/Cross0")->activeSelf());
+    EXPECT_EQ(at("/Gun")->GetComponent<WeaponController>()->fireSound.name, "shot_0");
 }
 
 TEST_F(Loadout, RotateGunSpinsWithTheFirstMovingFingerOnly) {

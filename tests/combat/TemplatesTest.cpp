@@ -28,7 +28,7 @@ protected:
         json objects = {
             gameManager(json::object(), cam),
             {{"name", "Ground"}, {"position", {0, -0.5, 0}}, {"components", {{{"type", "BoxCollider"}, {"fields", {{"size", {300, 1, 300}}}}}}}},
-            {{"name", "HUDCanvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", {{{"template", "ScopeCrosshairs"}}}}},
+            {{"name", "ScopeCanvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", {{{"template", "ScopeCrosshairs"}}}}},
             {{"name", "Player"},
              {"position", {0, 10, -60}},
              {"children",
@@ -111,7 +111,7 @@ TEST_F(Templates, TheCarriedRifleIsTheChosenOneWithItsOwnDamage) {
     for (int i = 0; i < 6; ++i) {
         std::string r = rifles[i];
         EXPECT_EQ(at("/Player/FPSCamera/SniperRifles/" + r)->activeSelf(), i == 4) << r;
-        EXPECT_EQ(at("/HUDCanvas/ScopeCrosshairs/" + r)->activeSelf(), i == 4) << r;
+        EXPECT_EQ(at("/ScopeCanvas/ScopeCrosshairs/" + r)->activeSelf(), i == 4) << r;
     }
     EXPECT_TRUE(at("/Player/FPSCamera/SniperRifles/BarrelSniper/Model")->activeSelf());
     ASSERT_EQ(rifle(), at("/Player/FPSCamera/SniperRifles/BarrelSniper")->GetComponent<WeaponController>());

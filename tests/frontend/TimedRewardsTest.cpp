@@ -176,9 +176,10 @@ protected:
                     R"(", "components": [{"type": "Image"}, {"type": "Button"}]})";
         scene("MainMenu", R"({"objects": [
             {"name": "Daily", "components": [{"type": "DailyRewardManage", "fields": {
-                "myImage": "/Bar:Image", "timer": "/Timer:Text", "DayCoin": "/Days", "claimText1": "/Claim:Text"}}]},
+                "myImage": "/Bar:Image", "timer": "/Timer:Text", "nextIn": "/NextIn:Text", "DayCoin": "/Days", "claimText1": "/Claim:Text"}}]},
             {"name": "Bar", "components": [{"type": "Image"}]},
             {"name": "Timer", "components": [{"type": "Text"}]},
+            {"name": "NextIn", "components": [{"type": "Text"}]},
             {"name": "Claim", "components": [{"type": "Text"}]},
             {"name": "Days", "children": [)" + days + "]}]}");
     }
@@ -189,12 +190,19 @@ TEST_F(Calendar, AMomentSixtyHoursAwayShowsTwelveHoursAndAFullBar) {
     // The free-coin cool-down wrote the first moment: 60 hours ahead.
     startWith("MainMenu", [](StoredSettings& s) { NextClaimMoment::write(s, Clock::now() + hours(60)); });
     frames(1);
-    const std::string text = comp<Text>("/Timer")->text;
-    EXPECT_TRUE(std::regex_match(text, std::regex("12 : 0 : 0|11 : 59 : 59"))) << text;
     EXPECT_FLOAT_EQ(comp<Image>("/Bar")->fillAmount, 1.0f - (1.0f / 60) * ClaimCountdown::kPerSecond)
         << "a full bar, less one frame";
     EXPECT_TRUE(day(1)->interactable) << "a fresh cycle's first day is claimable while the countdown runs";
     for (int n = 2; n <= 7; ++n) EXPECT_FALSE(day(n)->interactable);
+    // While a day can be claimed the card says so rather than counting down to it.
+    EXPECT_EQ(comp<Text>("/Timer")->text, "");
+    EXPECT_EQ(comp<Text>("/NextIn")->text, "Your reward is ready: claim it!");
+    // Once it is claimed, the day-long countdown to the next one shows.
+    comp<DailyRewardManage>("/Daily")->AvailDailyReward();
+    frames(1);
+    const std::string text = comp<Text>("/Timer")->text;
+    EXPECT_TRUE(std::regex_match(text, std::regex("0 : 0 : 0|23 : 59 : 59"))) << text;
+    EXPECT_EQ(comp<Text>("/NextIn")->text, "Next reward in");
 }
 
 // A claim moment in the year 2500 would overflow the clock and open the next day at once:

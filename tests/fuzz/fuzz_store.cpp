@@ -1,8 +1,10 @@
 // The stored settings opened on an arbitrary file: a damaged or foreign file is moved aside
 // and the game starts over, an intact one is read; either way every value reads back, a write
 // commits or says it failed, and nothing crashes. Seeds are small stores with values at the edges of their kinds.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -23,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)store.GetFloat(key, -1);
             (void)store.GetString(key, "none");
         }
-        store.SetInt("Coins", store.GetInt("Coins") + 1);
+        store.SetInt("Coins", std::min(store.GetInt("Coins"), std::numeric_limits<int>::max() - 1) + 1);
         store.SetString("Fuzz", "written");
         store.commit();
         committed = store.persistent() && !store.hasPendingChanges();

@@ -51,7 +51,9 @@ TEST_F(GuiFunctionsTest, PlainerHandlers) {
     g.close(at("/Popups/Info"));
     EXPECT_FALSE(active("/Popups/Info"));
     EXPECT_TRUE(active("/Popups/QuestInfo"));
-    // The HUD: the whole canvas object and the in-level controller's touch controls.
+    // The HUD: the whole canvas object and the in-level controller's touch controls (the
+    // statement popup put the crosshair away; it is back for the check).
+    at("/HUD/Crosshair")->SetActive(true);
     g.hideGUI();
     EXPECT_FALSE(active("/HUD"));
     EXPECT_FALSE(active("/HUD/Controls"));

@@ -14,6 +14,7 @@
 #include "app/desktop/DesktopWindow.h"
 #include "app/desktop/FontAtlas.h"
 #include "app/desktop/FrameTarget.h"
+#include "app/desktop/LinkNotice.h"
 #include "app/desktop/SceneRenderer.h"
 #include "app/desktop/Screenshot.h"
 #include "app/desktop/SoundOutput.h"
@@ -162,11 +163,11 @@ bool DesktopApp::start(std::string& error) {
     if (d.offscreen) {
         d.target = std::make_unique<FrameTarget>();
         if (!d.target->create(d.cl.width, d.cl.height, error)) return false;
-    } else {
-        // The game asks the desktop to open links; the link goes to the system as one
-        // argument, never through a shell.
-        rt.platform().urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
     }
+    // Links go to the system's handler, except on the offscreen driver (tests, screenshots),
+    // where there is nobody to see a browser or a mail program.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    LinkNotice::install(rt, !d.offscreen && !(driver && std::string(driver) == "offscreen"));
 
     d.sound = std::make_unique<SoundOutput>(
         std::vector<std::filesystem::path>{d.dataDir / "audio", builtInData() / "audio"});

@@ -179,8 +179,12 @@ bool seenControl(const UiNode& n, Vec2 screen) {
     return (tappable || drawn) && n.rect.w >= 1 && n.rect.h >= 1;
 }
 
-bool tappableButton(const UiNode& n) {
-    return n.receivesTaps && n.alpha > 0.01f && ((n.button && n.button->interactable) || n.slider);
+// A control a tap can reach: shown, interactable, and the topmost target at its centre (a
+// control under an opaque popup is out of reach, whatever it overlaps).
+bool tappableButton(const UiLayout& layout, const UiNode& n) {
+    if (!n.receivesTaps || n.alpha <= 0.01f || !((n.button && n.button->interactable) || n.slider)) return false;
+    UiLayout::Hit hit = layout.hitTest({n.rect.x + n.rect.w * 0.5f, n.rect.y + n.rect.h * 0.5f});
+    return (n.button && hit.button == n.button) || (n.slider && hit.slider == n.slider);
 }
 
 // Every problem of the laid-out screen, one line each.
@@ -202,13 +206,13 @@ std::vector<std::string> layoutProblems(Runtime& rt, const UiLayout& layout) {
     const std::vector<UiNode>& nodes = layout.nodes();
     for (size_t i = 0; i < nodes.size(); ++i) {
         const UiNode& n = nodes[i];
-        if (!tappableButton(n)) continue;
+        if (!tappableButton(layout, n)) continue;
         const Rect& r = n.rect;
         if (r.x < -0.5f || r.y < -0.5f || r.x + r.w > screen.x + 0.5f || r.y + r.h > screen.y + 0.5f)
             problems.push_back(pathOf(n.object) + " " + rectText(r, screen) + " is not all on the screen");
         for (size_t j = i + 1; j < nodes.size(); ++j) {
             const UiNode& m = nodes[j];
-            if (m.canvas != n.canvas || !tappableButton(m)) continue;
+            if (m.canvas != n.canvas || !tappableButton(layout, m)) continue;
             if (isAncestor(n.object, m.object) || isAncestor(m.object, n.object)) continue;
             if (overlap(r, m.rect))
                 problems.push_back(pathOf(n.object) + " " + rectText(r, screen) + " and " + pathOf(m.object) + " " +

@@ -126,7 +126,12 @@ RunRecorder::RunRecorder(GameHost& host, Options options) : host_(host), options
     struct sigaction sa {};
     sa.sa_handler = onCrash;
     sa.sa_flags = SA_RESETHAND;
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's own report of a bad access says more than a recording.
+    for (int sig : {SIGABRT, SIGFPE, SIGILL}) ::sigaction(sig, &sa, nullptr);
+#else
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) ::sigaction(sig, &sa, nullptr);
+#endif
 }
 
 RunRecorder::~RunRecorder() {

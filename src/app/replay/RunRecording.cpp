@@ -184,7 +184,7 @@ Input::Fed inputFrom(const json& j, const Input::Fed& before) {
     f.held = j.contains("held") ? nameSet(j["held"]) : before.held;
     f.buttons = j.contains("btn") ? nameSet(j["btn"]) : before.buttons;
     f.screenSize = before.screenSize;
-    if (j.contains("screen")) f.screenSize = {j["screen"][0].get<float>(), j["screen"][1].get<float>()};
+    if (j.contains("screen")) f.screenSize = {j.at("screen").at(0).get<float>(), j.at("screen").at(1).get<float>()};
     if (j.contains("down")) f.down = nameSet(j["down"]);
     if (j.contains("up")) f.up = nameSet(j["up"]);
     if (j.contains("scroll")) f.scrollDelta = j["scroll"].get<float>();

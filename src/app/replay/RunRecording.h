@@ -67,7 +67,7 @@ Touch dragTouch(const Touch& last, Vec2 delta);
 
 // A number as JSON, without ".0" when it is whole (pixels mostly are).
 inline nlohmann::json compactNumber(float v) {
-    if (v == static_cast<float>(static_cast<long long>(v)) && v > -1e9f && v < 1e9f) return static_cast<long long>(v);
+    if (v > -1e9f && v < 1e9f && v == static_cast<float>(static_cast<long long>(v))) return static_cast<long long>(v);
     return v;
 }
 

@@ -84,6 +84,16 @@ std::string joined(const std::vector<std::string>& args) {
 }  // namespace
 
 int RunReplay::run(const ReplayOptions& opt, std::ostream& out, std::ostream& err) {
+    try {
+        return play(opt, out, err);
+    } catch (const json::exception& e) {
+        // A line that parsed as JSON but holds a value of the wrong kind.
+        err << "scopeline: " << opt.file.string() << ": a bad value in the recording (" << e.what() << ")\n";
+        return 2;
+    }
+}
+
+int RunReplay::play(const ReplayOptions& opt, std::ostream& out, std::ostream& err) {
     Recording rec;
     std::string error;
     if (!read(opt.file, rec, error)) {

@@ -26,6 +26,9 @@ public:
     // recording that cannot be read, 3 when the replay parts from the recording.
     static constexpr int kDiverged = 3;
     static int run(const ReplayOptions& options, std::ostream& out, std::ostream& err);
+
+private:
+    static int play(const ReplayOptions& options, std::ostream& out, std::ostream& err);
 };
 
 }  // namespace scope

@@ -154,6 +154,8 @@ TEST(ReplayFiles, BadRecordingsAreRefusedWithTheReason) {
         {"not json\n{\"f\":1}\n", "not a JSON object"},
         {"{\"replay\":1,\"seed\":1,\"fps\":60,\"clock\":{\"start\":\"yesterday\"}}\n", "a bad first line"},
         {"{\"replay\":1}\n{\"cmd\":[\"press\",\"/A\"]}\n", "key 'f' not found"},
+        {"{\"replay\":1,\"seed\":1,\"fps\":60,\"clock\":{\"start\":\"2026-01-05T09:00:00Z\"}}\n{\"f\":1,\"scene\":5}\n",
+         "a bad value in the recording"},
     };
     int i = 0;
     for (const Case& c : cases) {

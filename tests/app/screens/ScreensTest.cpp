@@ -36,6 +36,17 @@ const Screen kScreens[] = {
     {"scope", "set-key PrivacyPolicy int 1\nset-key LevelMode int 1\nset-key Quest int 0\nload MainScene\n"
               "until-scene MainScene\nframes 5\npress /PopupCanvas/InfoPopUp/OkButton\nwait 3\n"
               "press /PopupCanvas/AfterOKPanel/StartButton\nwait 4\nzoom in\nwait 1\n"},
+    {"pause", "set-key PrivacyPolicy int 1\nset-key LevelMode int 1\nset-key Quest int 0\nload MainScene\n"
+              "until-scene MainScene\nframes 5\npress /PopupCanvas/InfoPopUp/OkButton\nwait 3\n"
+              "press /PopupCanvas/AfterOKPanel/StartButton\nwait 2\npress /HUDCanvas/PauseButton\nframes 2\n"},
+    {"settings", "set-key PrivacyPolicy int 1\nset-key LevelMode int 1\nset-key Quest int 0\nload MainScene\n"
+                 "until-scene MainScene\nframes 5\npress /PopupCanvas/InfoPopUp/OkButton\nwait 3\n"
+                 "press /PopupCanvas/AfterOKPanel/StartButton\nwait 2\npress /HUDCanvas/PauseButton\nframes 2\n"
+                 "press /PopupCanvas/PausePopUp/SettingsButton\nframes 2\n"},
+    {"mission-failed", "set-key PrivacyPolicy int 1\nset-key LevelMode int 1\nset-key Quest int 0\nload MainScene\n"
+                       "until-scene MainScene\nframes 5\npress /PopupCanvas/InfoPopUp/OkButton\nwait 3\n"
+                       "press /PopupCanvas/AfterOKPanel/StartButton\nwait 2\n"
+                       "set-field /GameManager LevelManager.timeLeft 0.5\nwait 3\n"},
 };
 
 struct Picture {

@@ -1,0 +1,29 @@
+#include "kit/ScopeReticle.h"
+
+#include "kit/PlayerController.h"
+#include "platform/ui/CanvasGroup.h"
+
+namespace scope {
+SCOPE_REGISTER(ScopeReticle);
+
+void ScopeReticle::describe(TypeBuilder<ScopeReticle>& t) {
+    // After the player, which settles the scope state first.
+    t.order(10);
+    t.field("showWhenScoped", &ScopeReticle::showWhenScoped).field("player", &ScopeReticle::player);
+}
+
+void ScopeReticle::Start() {
+    if (!player) player = runtime().FindObjectOfType<PlayerController>(true);
+    if (!GetComponent<CanvasGroup>())
+        runtime().log().Log("ScopeReticle on " + gameObject().name + " needs a CanvasGroup on the same object");
+}
+
+void ScopeReticle::Update() {
+    auto* group = GetComponent<CanvasGroup>();
+    if (!group) return;
+    const PlayerController* p = player.get();
+    bool scoped = p && p->zoomed;
+    group->alpha = scoped == showWhenScoped ? 1.0f : 0.0f;
+}
+
+}  // namespace scope
