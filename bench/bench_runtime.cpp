@@ -1,7 +1,9 @@
 // Frame costs of the runtime core, against the goals it must meet on a player's machine:
 //   - every-frame hooks: at most 3 ns per behaviour and at most twice a plain loop of virtual
-//     calls over as many heap objects (10,000 behaviours);
+//     calls over as many heap objects (1,000, 10,000 and 100,000 behaviours);
 //   - a routine resumed after `co_await nextFrame()`: at most 150 ns each;
+//   - a routine resumed after a timed wait: at most 150 ns each with 100,000 routines waiting,
+//     measured next to a minimal timer heap that resumes bare coroutines;
 //   - 100,000 routines parked on long game-time waits: at most 0.05 ms of the frame.
 // The fixed cost of a frame (clock, systems, scheduler, commit) is measured on an empty
 // runtime in the same loop and taken off, so the counters give the cost per behaviour or per
@@ -10,7 +12,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <coroutine>
 #include <memory>
+#include <queue>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +48,12 @@ public:
         for (;;) {
             ++resumes;
             co_await wait(seconds);
+        }
+    }
+    Routine timedWaits(double seconds) {
+        for (;;) {
+            co_await wait(seconds);
+            ++resumes;
         }
     }
     long resumes = 0;
@@ -144,7 +155,7 @@ void BM_EveryFrameHooks(benchmark::State& state) {
     state.counters["ratio_to_plain"] = perPlain > 0 ? perBehaviour / perPlain : 0;
     state.counters["empty_frame_ns"] = d.empty / iters;
 }
-BENCHMARK(BM_EveryFrameHooks)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EveryFrameHooks)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The baseline alone, for reading next to the line above.
 void BM_PlainVirtualLoop(benchmark::State& state) {
@@ -158,7 +169,7 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.range(0)),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PlainVirtualLoop)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainVirtualLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The fixed cost of one frame with nothing in the scene.
 void BM_EmptyFrame(benchmark::State& state) {
@@ -202,6 +213,114 @@ void BM_RoutineResumeNextFrame(benchmark::State& state) {
     state.counters["empty_frame_ns"] = d.empty / iters;
 }
 BENCHMARK(BM_RoutineResumeNextFrame)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---- timed waits ----------------------------------------------------------------------------
+
+// The baseline: a minimal timer heap (deadline, start order, handle) that resumes bare
+// coroutines, each adding one to a counter and waiting again, as a hand-written game loop would.
+struct BareHeap {
+    struct Entry {
+        double deadline;
+        uint64_t seq;
+        std::coroutine_handle<> h;
+        bool operator>(const Entry& o) const { return deadline != o.deadline ? deadline > o.deadline : seq > o.seq; }
+    };
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
+    double now = 0;
+    uint64_t seq = 0;
+    long resumes = 0;
+    [[gnu::noinline]] void run(double until) {
+        now = until;
+        while (!heap.empty() && heap.top().deadline <= now) {
+            std::coroutine_handle<> h = heap.top().h;
+            heap.pop();
+            h.resume();
+        }
+    }
+};
+struct BareTask {
+    struct promise_type {
+        BareTask get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() {}
+    };
+    std::coroutine_handle<promise_type> h;
+};
+struct BareWait {
+    BareHeap& heap;
+    double seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { heap.heap.push({heap.now + seconds, heap.seq++, h}); }
+    void await_resume() const noexcept {}
+};
+BareTask bareTimedWaits(BareHeap& heap, double seconds) {
+    for (;;) {
+        co_await BareWait{heap, seconds};
+        ++heap.resumes;
+    }
+}
+
+// Each routine waits its own time, 0.5 to 1.5 s of game time (fixed seed), again and again:
+// about n / 60 resumes a frame, in no order of memory. The routines' waits are spread over a
+// whole cycle before timing starts.
+std::vector<double> waitTimes(int n) {
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> d(0.5, 1.5);
+    std::vector<double> v(n);
+    for (double& s : v) s = d(gen);
+    return v;
+}
+
+void BM_TimedWaitResume(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<double> times = waitTimes(n);
+    auto full = runtimeWithRoutines(std::max(n / 100, 1), n, [&](RoutineHost& h, int r) {
+        h.StartRoutine(h.timedWaits(times[r]));
+    });
+    auto bare = makeRuntime();
+    BareHeap heap;
+    std::vector<BareTask> tasks;
+    tasks.reserve(n);
+    for (int r = 0; r < n; ++r) tasks.push_back(bareTimedWaits(heap, times[r]));
+    if (full->scheduler().liveCount() != static_cast<size_t>(n)) {
+        state.SkipWithError("not every routine is running");
+        return;
+    }
+    double clock = 0;
+    for (int f = 0; f < 100; ++f) {  // one whole cycle of waits on both sides
+        full->frame(kFrameSeconds);
+        heap.run(clock += kFrameSeconds);
+    }
+    auto hostResumes = [&] {
+        long sum = 0;
+        for (RoutineHost* h : full->FindObjectsOfType<RoutineHost>()) sum += h->resumes;
+        return sum;
+    };
+    const long before = hostResumes(), bareBefore = heap.resumes;
+    Differential d;
+    double heapNs = 0;
+    for (auto _ : state) {
+        d.step(state, *full, *bare, [&] {
+            auto p0 = Clock::now();
+            heap.run(clock += kFrameSeconds);
+            heapNs += nanos(Clock::now() - p0);
+        });
+    }
+    const double resumes = static_cast<double>(hostResumes() - before);
+    const double bareResumes = static_cast<double>(heap.resumes - bareBefore);
+    for (BareTask& t : tasks) t.h.destroy();
+    // A wait is a whole number of frames, so a short probing run may see no wait end.
+    if (resumes <= 0 || bareResumes <= 0) return;
+    const double perResume = (d.loaded - d.empty) / resumes;
+    const double perHeapResume = heapNs / bareResumes;
+    state.counters["ns_per_resume"] = perResume;
+    state.counters["heap_ns_per_resume"] = perHeapResume;
+    state.counters["ratio_to_heap"] = perResume / perHeapResume;
+    state.counters["resumes_per_frame"] = resumes / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TimedWaitResume)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Parked routines wake between 1e8 s and 1e9 s of game time from now: later than a run of the
 // library's maximum 1e9 frames of 1/60 s reaches, so the frame pays only for keeping them. The whole frame is timed (its

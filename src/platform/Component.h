@@ -2,9 +2,12 @@
 // Components live on scene objects. Every moment hook is virtual and empty here; the type
 // description notes which ones a type overrides, so the runtime only calls written hooks
 // (a type without an every-frame hook never joins the every-frame list).
+#include <cstddef>
+#include <new>
 #include <string_view>
 #include <vector>
 
+#include "platform/ComponentStore.h"
 #include "platform/Object.h"
 #include "platform/Reflection.h"
 #include "platform/Routine.h"
@@ -22,6 +25,14 @@ public:
     static const TypeInfo& staticType();
     virtual const TypeInfo& type() const { return staticType(); }
     using BaseType = Component;
+
+    // Components are made in the component store, side by side with others of their type.
+    static void* operator new(std::size_t bytes) { return componentStore::allocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { componentStore::release(p, bytes); }
+    static void* operator new(std::size_t bytes, std::align_val_t align) { return ::operator new(bytes, align); }
+    static void operator delete(void* p, std::size_t bytes, std::align_val_t align) noexcept {
+        ::operator delete(p, bytes, align);
+    }
 
     GameObject& gameObject() const { return *object_; }
     Transform& transform() const;

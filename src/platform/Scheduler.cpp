@@ -103,10 +103,10 @@ void Scheduler::suspendOn(Routine::Handle h, WaitAwaiter& w) {
     uint32_t gen = slots_[id].generation;
     switch (w.kind()) {
         case WaitKind::GameTime:
-            gameTimers_.push({gameTime + w.seconds(), seq_++, id, gen});
+            gameTimers_.add({gameTime + w.seconds(), seq_++, id, gen});
             break;
         case WaitKind::RealTime:
-            realTimers_.push({realTime + w.seconds(), seq_++, id, gen});
+            realTimers_.add({realTime + w.seconds(), seq_++, id, gen});
             break;
         case WaitKind::NextFrame:
             nextFrame_.push_back({id, gen, frame});
@@ -114,6 +114,25 @@ void Scheduler::suspendOn(Routine::Handle h, WaitAwaiter& w) {
         case WaitKind::Until:
             pollers_.push_back({id, gen, std::move(w.condition())});
             break;
+    }
+}
+
+void Scheduler::resumeTimers(TimerWheel& wheel, double now) {
+    // The timers due are taken out before any of them resumes, so a wait started during this
+    // pass waits for a later frame even if its deadline already passed (a wait never ends
+    // within the frame it began). They resume earliest deadline first, then in start order.
+    due_.clear();
+    wheel.takeDue(now, due_);
+    // Each resume reads its routine's slot and coroutine frame, scattered in memory: both are
+    // fetched a few timers ahead.
+    constexpr size_t kAhead = 8;
+    const size_t n = due_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n && due_[i + kAhead].id < slots_.size()) __builtin_prefetch(&slots_[due_[i + kAhead].id]);
+        if (i + kAhead / 2 < n && due_[i + kAhead / 2].id < slots_.size())
+            if (void* frame = slots_[due_[i + kAhead / 2].id].handle.address()) __builtin_prefetch(frame);
+        const Timer& t = due_[i];
+        if (valid(t.id, t.generation)) resume(t.id);
     }
 }
 
@@ -135,24 +154,8 @@ void Scheduler::resumeDue(double gt, double rt, uint64_t f) {
         }
     }
 
-    // Timers: a timer pushed during this pass waits for a later frame even if its
-    // deadline already passed (a wait never ends within the frame it began).
-    auto drain = [this](Heap& heap, double now) {
-        uint64_t seqStart = seq_;
-        std::vector<Timer> later;
-        while (!heap.empty() && heap.top().deadline <= now) {
-            Timer t = heap.top();
-            heap.pop();
-            if (t.seq >= seqStart) {
-                later.push_back(t);
-                continue;
-            }
-            if (valid(t.id, t.generation)) resume(t.id);
-        }
-        for (const Timer& t : later) heap.push(t);
-    };
-    drain(gameTimers_, gt);
-    drain(realTimers_, rt);
+    resumeTimers(gameTimers_, gt);
+    resumeTimers(realTimers_, rt);
 
     if (!pollers_.empty()) {
         std::vector<Poller> polled;

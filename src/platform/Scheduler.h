@@ -1,13 +1,13 @@
 #pragma once
-// Keeps started routines and wakes them. Game-time and real-time waits sit in min-heaps keyed
-// by their deadline, so a waiting routine costs nothing per frame; next-frame waits sit in a
-// list that is swapped once per frame.
+// Keeps started routines and wakes them. Game-time and real-time waits sit in timer wheels
+// (TimerWheel.h), so a waiting routine costs nothing per frame and a wait that ends costs the
+// same however many wait; next-frame waits sit in a list that is swapped once per frame.
 #include <functional>
-#include <queue>
 #include <string>
 #include <vector>
 
 #include "platform/Routine.h"
+#include "platform/TimerWheel.h"
 
 namespace scope {
 
@@ -41,14 +41,6 @@ private:
         bool alive = false;
         bool stopRequested = false;
     };
-    struct Timer {
-        double deadline;
-        uint64_t seq;
-        uint32_t id, generation;
-        bool operator>(const Timer& o) const {
-            return deadline != o.deadline ? deadline > o.deadline : seq > o.seq;
-        }
-    };
     struct Waiter {
         uint32_t id, generation;
         uint64_t frame;
@@ -57,9 +49,10 @@ private:
         uint32_t id, generation;
         std::function<bool()> until;
     };
-    using Heap = std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>>;
+    using Timer = TimerWheel::Timer;
 
     void resume(uint32_t id);
+    void resumeTimers(TimerWheel& wheel, double now);
     void finish(uint32_t id);
     bool valid(uint32_t id, uint32_t gen) const {
         return id < slots_.size() && slots_[id].alive && slots_[id].generation == gen;
@@ -67,7 +60,8 @@ private:
 
     std::vector<Slot> slots_ = std::vector<Slot>(1);
     std::vector<uint32_t> free_;
-    Heap gameTimers_, realTimers_;
+    TimerWheel gameTimers_, realTimers_;
+    std::vector<Timer> due_;  // the timers of the pass being resumed
     std::vector<Waiter> nextFrame_, nextFrameSwap_;
     std::vector<Poller> pollers_;
     uint64_t seq_ = 0;

@@ -128,27 +128,46 @@ TEST(SqliteSettingsFaults, TwoLaunchesOnAFreshProfileNeverBreakTheStore) {
         SCOPED_TRACE("round " + std::to_string(round));
         TempDir dir;
         const fs::path file = dir / "settings.db";
-        int go[2];
+        // go: the parent lets both children start at once; ready: each child says it has
+        // opened and committed; done: the parent lets them quit only when both have, so
+        // the two games really run side by side (on a loaded machine the first could
+        // otherwise be gone before the second starts, and then both may rightly save).
+        int go[2], ready[2], done[2];
         ASSERT_EQ(pipe(go), 0);
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(done), 0);
         pid_t pids[2];
         for (int child = 0; child < 2; ++child) {
             pids[child] = fork();
             ASSERT_NE(pids[child], -1);
             if (pids[child] == 0) {
                 close(go[1]);
+                close(ready[0]);
+                close(done[1]);
                 char c;
-                if (read(go[0], &c, 1) != 0) _exit(20);  // wait until the parent lets both go
+                if (read(go[0], &c, 1) != 0) _exit(20);
                 LogLines log;
                 SqliteSettings s(file, log.sink());
                 if (!s.movedAsideTo().empty()) _exit(21);
                 s.SetInt("child" + std::to_string(child), 1);
                 s.commit();
-                if (s.persistent()) _exit(s.hasPendingChanges() ? 22 : 0);
-                _exit(s.inUseElsewhere() && log.lines.size() == 1 ? 10 : 23);
+                int code = 23;
+                if (s.persistent()) code = s.hasPendingChanges() ? 22 : 0;
+                else if (s.inUseElsewhere() && log.lines.size() == 1) code = 10;
+                if (write(ready[1], "r", 1) != 1) _exit(24);
+                if (read(done[0], &c, 1) != 0) _exit(25);
+                _exit(code);
             }
         }
         close(go[0]);
+        close(ready[1]);
+        close(done[0]);
         close(go[1]);  // both children see end-of-file at once
+        char both[2];
+        ASSERT_EQ(read(ready[0], both, 1), 1);
+        ASSERT_EQ(read(ready[0], both + 1, 1), 1);
+        close(ready[0]);
+        close(done[1]);
         int saving = 0;
         for (pid_t pid : pids) {
             int status = 0;
@@ -175,6 +194,9 @@ TEST(SqliteSettingsFaults, AConcurrentCreatorOfAFreshStoreIsJoined) {
     const fs::path file = dir / "settings.db";
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file.string().c_str(), &other), SQLITE_OK);
+    // Like any careful program, the other creator waits for a lock rather than giving up:
+    // its COMMIT needs our open's brief read locks to pass.
+    sqlite3_busy_timeout(other, 10000);
     ASSERT_EQ(sqlite3_exec(other,
                            "BEGIN IMMEDIATE;"
                            "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL,"
@@ -184,15 +206,17 @@ TEST(SqliteSettingsFaults, AConcurrentCreatorOfAFreshStoreIsJoined) {
                            "INSERT INTO settings VALUES ('TotalScore', 0, 70, NULL, NULL);",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
-    std::thread finish([other] {
+    int committed = -1;
+    std::thread finish([other, &committed] {
         std::this_thread::sleep_for(300ms);
-        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        committed = sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(other);
     });
     LogLines log;
     {
         SqliteSettings s(file, log.sink());
         finish.join();
+        ASSERT_EQ(committed, SQLITE_OK);
         EXPECT_TRUE(s.movedAsideTo().empty()) << log.joined();
         ASSERT_TRUE(s.persistent()) << log.joined();
         EXPECT_EQ(s.GetInt("TotalScore"), 70);
