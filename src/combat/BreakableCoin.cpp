@@ -25,7 +25,7 @@ void BreakableCoin::ApplyDamage(float damage) {
     if (ParticleSystem* ps = breakParticles.get())
         ps->Emit(static_cast<int>(std::nearbyint(ps->emissionRate)));  // halves go to the even neighbour
     if (auto* src = GetComponent<AudioSource>()) {
-        float scale = runtime().time().timeScale;
+        float scale = runtime().time().timeScale();
         src->pitch = runtime().random().Range(0.95f * scale, scale);
         src->Play();
     }

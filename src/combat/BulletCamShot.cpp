@@ -67,7 +67,7 @@ void BulletCamShot::Update() {
     Time& time = runtime().time();
     GameObject* t = target.get();
     if (t && distance(b->transform().position(), t->transform().position()) < kSlowDistance)
-        time.timeScale = kSlowTimeScale;
+        time.setTimeScale(kSlowTimeScale, "bullet camera");
     if (GameObject* mesh = bulletMesh.get()) {
         Transform& m = mesh->transform();
         m.localRotation = (m.localRotation * Quat::angleAxis(kSpinSpeed * time.deltaTime, -Vec3::forward())).normalized();

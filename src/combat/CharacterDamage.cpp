@@ -244,7 +244,7 @@ Routine CharacterDamage::ApplyForce(Rigidbody* body, float force) {
     Ref<Rigidbody> hit(body);
     co_await scope::wait(0.02);
     // Normal speed again after any slow motion of the kill (bullet camera or bullet time).
-    runtime().time().timeScale = 1;
+    runtime().time().setTimeScale(1, "kill shot");
     if (explosionCheck) {
         Vec3 from = attackerPos2 - Vec3::up() * kBlastDepth;
         Vec3 away = (transform().position() - from).normalized();

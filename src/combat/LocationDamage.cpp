@@ -98,7 +98,7 @@ void LocationDamage::KillSHOT() {
     // The held damage is not used: the bullet camera's shot always kills outright.
     executeApplyDamage(kKillShotDamage, temp_attackDir, temp_attackerPos, attacker ? &attacker->transform() : nullptr,
                        true, temp_isExplosion);
-    runtime().time().timeScale = 1;
+    runtime().time().setTimeScale(1, "kill shot");
 }
 
 void LocationDamage::OnCollisionEnter(const Collision& c) {

@@ -31,7 +31,7 @@ void CLManager::Start() {
     StoredSettings& s = rt.settings();
     level = s.GetInt(keys::SavedQuest);
     currentlevel = stored::quest(s);
-    rt.time().timeScale = 1;
+    rt.time().setTimeScale(1, "level select");
     GameObject* box = container.get();
 
     // The level to play next draws attention to itself.

@@ -59,7 +59,7 @@ void mainmenu::Start() {
     Runtime& rt = runtime();
     StoredSettings& s = rt.settings();
     rt.log().Log("mainstart");
-    rt.time().timeScale = 1;  // a level may have left the game frozen
+    rt.time().setTimeScale(1, "main menu");  // a level may have left the game frozen
     s.SetInt(keys::AdsCounter, 0);
     audio = GetComponent<AudioSource>();
     if (AudioSource* a = audio.get()) a->volume = 1.0f;

@@ -46,7 +46,7 @@ void LookController::Start() {
 void LookController::Update() {
     const Time& t = runtime().time();
     // No looking about while the game is frozen behind a popup.
-    if (t.timeScale > 0) {
+    if (t.timeScale() > 0) {
         for (const Touch& touch : runtime().input().touches()) {
             if (touch.phase != TouchPhase::Moved) continue;
             PlayerController* p = player.get();

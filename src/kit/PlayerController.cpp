@@ -31,7 +31,7 @@ void PlayerController::describe(TypeBuilder<PlayerController>& t) {
 
 void PlayerController::Awake() {
     // Every level starts unpaused, whatever the scene before it left behind.
-    runtime().time().timeScale = 1;
+    runtime().time().setTimeScale(1, "level start");
     if (!input) input = GetComponent<InputState>();
     if (!walker) walker = runtime().FindObjectOfType<PlayerWalker>(true);
 }
@@ -106,22 +106,31 @@ void PlayerController::ApplyDamage(float damage) {
 void PlayerController::PausePress() {
     if (!allowPause) return;
     Time& t = runtime().time();
-    if (t.timeScale > 0) {
-        remembered_ = t.timeScale;
-        t.timeScale = 0;
+    if (t.timeScale() > 0) {
+        remembered_ = t.timeScale();
+        rememberedBy_ = t.timeScaleSetBy();
+        t.setTimeScale(0, kPause);
     } else {
-        t.timeScale = remembered_;
+        t.setTimeScale(remembered_, rememberedBy_);  // the scale resumes as its own setter's
     }
 }
 
 void PlayerController::BulletTime(float seconds) {
     if (!(seconds > 0)) return;
     Time& t = runtime().time();
-    if (!bulletTime_) bulletRestore_ = t.timeScale > 0 ? t.timeScale : remembered_;
+    if (!bulletTime_) {
+        const bool running = t.timeScale() > 0;
+        bulletRestore_ = running ? t.timeScale() : remembered_;
+        bulletRestoreBy_ = running ? t.timeScaleSetBy() : rememberedBy_;
+    }
     StopRoutine(bulletRoutine_);
     bulletTime_ = true;
-    if (t.timeScale > 0) t.timeScale = bulletTimeScale;
-    else remembered_ = bulletTimeScale;  // paused: the slow motion resumes with the game
+    if (t.timeScale() > 0) {
+        t.setTimeScale(bulletTimeScale, kBulletTime);
+    } else {  // paused: the slow motion resumes with the game
+        remembered_ = bulletTimeScale;
+        rememberedBy_ = kBulletTime;
+    }
     bulletRoutine_ = StartRoutine(bulletTimeRoutine(seconds));
 }
 
@@ -134,8 +143,12 @@ Routine PlayerController::bulletTimeRoutine(float seconds) {
 void PlayerController::endBulletTime() {
     bulletTime_ = false;
     Time& t = runtime().time();
-    if (t.timeScale == bulletTimeScale) t.timeScale = bulletRestore_;
-    else if (t.timeScale == 0 && remembered_ == bulletTimeScale) remembered_ = bulletRestore_;
+    if (t.timeScaleSetBy() == kBulletTime) {
+        t.setTimeScale(bulletRestore_, bulletRestoreBy_);
+    } else if (t.timeScale() == 0 && rememberedBy_ == kBulletTime) {
+        remembered_ = bulletRestore_;
+        rememberedBy_ = bulletRestoreBy_;
+    }
     // Any other scale was set by someone else meanwhile (a bullet camera, a kill shot): it stands.
 }
 

@@ -2,6 +2,8 @@
 // The player: hit points and their damage handler, the pause press that freezes and unfreezes
 // game time, bullet time (a short slow motion on unscaled time), and the scope states.
 // Creating one sets the time scale to 1, so every level starts unpaused.
+#include <string_view>
+
 #include "platform/Runtime.h"
 
 namespace scope {
@@ -22,6 +24,8 @@ public:
     bool zoomStart = false;  // a zoom-in has started
     bool zoomEnd = false;    // a zoom-out has ended
 
+    // Who the pause press and bullet time say set the time scale.
+    static constexpr std::string_view kPause = "pause", kBulletTime = "bullet time";
     float bulletTimeScale = 0.3f;    // time scale during bullet time
     float normalFieldOfView = 60;    // degrees, the camera's view when not scoped
     Ref<InputState> input;           // same object if unset
@@ -69,9 +73,11 @@ private:
     void endBulletTime();
     void applyView();
     bool dead_ = false;
-    float remembered_ = 1;
+    float remembered_ = 1;  // the scale a pause press stopped, and who had set it
+    std::string_view rememberedBy_ = "start";
     bool bulletTime_ = false;
-    float bulletRestore_ = 1;
+    float bulletRestore_ = 1;  // the scale bullet time gives back, and who had set it
+    std::string_view bulletRestoreBy_ = "start";
     RoutineHandle bulletRoutine_;
 };
 

@@ -80,7 +80,7 @@ void WeaponController::Update() {
     }
     // Held fire repeats at the fire rate; a frozen game does not shoot.
     const Time& t = runtime().time();
-    if (in->fireHold && t.timeScale > 0 && t.time - lastShotTime_ >= fireInterval - 1e-6) TryFire();
+    if (in->fireHold && t.timeScale() > 0 && t.time - lastShotTime_ >= fireInterval - 1e-6) TryFire();
 }
 
 void WeaponController::Fire() { TryFire(); }

@@ -155,7 +155,7 @@ void LevelManager::showLevelInfo(std::string missionText) {
     hideHudBehindStatement();
     setActive(InfoPopUp, true);
     setText(objectOf(InfoPopUp), missionText);
-    runtime().time().timeScale = 0;
+    runtime().time().setTimeScale(0, "mission control");
     if (!tutorial) showMRec();
 }
 
@@ -176,7 +176,7 @@ void LevelManager::QuestInfoPopup() {
 
 void LevelManager::AfterStartok() {
     playButtonSound();
-    runtime().time().timeScale = 1;
+    runtime().time().setTimeScale(1, "mission control");
     hideGUI();
     if (levelMode()) {
         // The briefing: the mission's instructor panel under the briefing camera.
@@ -199,7 +199,7 @@ void LevelManager::AfterStartok() {
     setActive(black, true);
     StartRoutine(Fading());
     setStoryQuest();
-    runtime().time().timeScale = 1;
+    runtime().time().setTimeScale(1, "mission control");
     setActive(InfoPopUp, false);
     setHud(true);
     setActive(Enemy, false);
@@ -244,7 +244,7 @@ void LevelManager::StartOk() {
     setActive(Enemy, false);
     setActive(secCamera, false);
     setLevelID(questId);
-    runtime().time().timeScale = 1;
+    runtime().time().setTimeScale(1, "mission control");
     setHud(true);
     setCanvasEnabled(mainCanvas, true);
     StartRoutine(FireOn());
@@ -370,12 +370,12 @@ Routine LevelManager::WaitForCong() {
 
 Routine LevelManager::stopTime() {
     co_await wait(0.5);
-    runtime().time().timeScale = 0;
+    runtime().time().setTimeScale(0, "mission control");
 }
 
 Routine LevelManager::TimingOne() {
     co_await wait(1.0);
-    runtime().time().timeScale = 1;
+    runtime().time().setTimeScale(1, "mission control");
 }
 
 void LevelManager::startStopTime() { StartRoutine(stopTime()); }

@@ -392,9 +392,9 @@ void Runtime::frame(float unscaledDt) {
     // The frame's clock moves first, so that anything started during this frame (also by
     // the creation moments of a freshly loaded scene) measures its waits from this frame.
     time_.unscaledDeltaTime = unscaledDt;
-    time_.deltaTime = unscaledDt * time_.timeScale;
+    time_.deltaTime = unscaledDt * time_.timeScale();
     time_.unscaledTime += unscaledDt;
-    time_.time += static_cast<double>(unscaledDt) * time_.timeScale;
+    time_.time += static_cast<double>(unscaledDt) * time_.timeScale();
     ++time_.frameCount;
     scheduler_.gameTime = time_.time;
     scheduler_.realTime = time_.unscaledTime;
@@ -441,7 +441,7 @@ void Runtime::frame(float unscaledDt) {
     runPendingStarts();
 
     // 4. Physics on fixed steps of game time.
-    if (time_.timeScale > 0) {
+    if (time_.timeScale() > 0) {
         physicsAccumulator_ += time_.deltaTime;
         int steps = 0;
         while (physicsAccumulator_ >= Time::fixedDeltaTime - 1e-9 && steps < 10) {

@@ -28,8 +28,8 @@ void CameraAngles::OnEnableCam3() { only(3); }
 void CameraAngles::OnEnableCam4() { only(4); }
 
 void CameraAngles::TimeChange() {
-    float& scale = runtime().time().timeScale;
-    scale = scale == 1.0f ? kSlowMotion : 1.0f;
+    Time& t = runtime().time();
+    t.setTimeScale(t.timeScale() == 1.0f ? kSlowMotion : 1.0f, "camera angles");
 }
 
 }  // namespace scope

@@ -73,7 +73,7 @@ void EvadeAI::Update() {
     if (distance(me.position(), goal) <= kStopDistance) return;
     me.LookAt(goal);
     // A fixed step per frame, stretched by the time scale (see MyWayPointManager).
-    const float step = speed / 100.0f * runtime().time().timeScale;
+    const float step = speed / 100.0f * runtime().time().timeScale();
     me.setPosition(world::moveTowards(me.position(), goal, step));
 }
 

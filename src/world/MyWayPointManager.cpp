@@ -55,7 +55,7 @@ void MyWayPointManager::Update() {
     me.LookAt(point);
     // A fixed step per frame (speed / 100 metres), stretched by the time scale so that a
     // paused game or the bullet camera's slow motion holds the walker as well.
-    const float step = speed / 100.0f * runtime().time().timeScale;
+    const float step = speed / 100.0f * runtime().time().timeScale();
     me.setPosition(world::moveTowards(here, point, step));
 }
 

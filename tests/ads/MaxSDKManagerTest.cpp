@@ -86,10 +86,10 @@ TEST_F(AdManager, RetriesWaitInGameTimeAndHoldWhileTheGameIsFrozen) {
     ads().setLoadLatency(AdFormat::Interstitial, 0);
     run(1.0);
     ASSERT_EQ(manager()->interstitialRetryAttempt, 1);
-    rt->time().timeScale = 0;
+    rt->time().setTimeScale(0, "test");
     run(30);
     EXPECT_EQ(manager()->interstitialRetryAttempt, 1) << "a 2 s retry ran with game time frozen";
-    rt->time().timeScale = 1;
+    rt->time().setTimeScale(1, "test");
     run(2.5);
     EXPECT_EQ(manager()->interstitialRetryAttempt, 2);
 }

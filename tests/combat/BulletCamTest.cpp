@@ -38,7 +38,7 @@ protected:
     }
     BulletCamShot* cam() { return at("/GameManager")->GetComponent<BulletCamShot>(); }
     LocationDamage* chest() { return part("/Target/Chest"); }
-    float timeScale() { return rt->time().timeScale; }
+    float timeScale() { return rt->time().timeScale(); }
     void shootFrom(float distanceMetres) {
         Vec3 c = chest()->transform().position();
         chest()->ApplyDamage(100, {0, 0, 1}, c - Vec3{0, 0, distanceMetres}, nullptr, true, false);
@@ -111,7 +111,7 @@ TEST_F(BulletCam, SpecialHitFromFarFliesTheBulletAndHoldsTheShot) {
 TEST_F(BulletCam, KillShotDealsFiftyThousandUnderSpecialAttack) {
     damageOf("Target")->hitPoints = 60000;
     shootFrom(30);
-    rt->time().timeScale = 0.02f;
+    rt->time().setTimeScale(0.02f, "test");
     chest()->KillSHOT();
     EXPECT_FLOAT_EQ(damageOf("Target")->hitPoints, 10000) << "500 x 100, whatever the held shot was";
     EXPECT_FLOAT_EQ(timeScale(), 1);

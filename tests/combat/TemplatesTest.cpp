@@ -163,7 +163,7 @@ TEST_F(Templates, BulletCameraFlightWithTheGamesBullet) {
         EXPECT_EQ(countLogged("Edr a ra ha"), flights) << "the backward ray found the body";
         for (int i = 0; i < 30; ++i) frames(1);
         EXPECT_FALSE(cam->flying());
-        EXPECT_FLOAT_EQ(rt->time().timeScale, 1);
+        EXPECT_FLOAT_EQ(rt->time().timeScale(), 1);
     }
 }
 

@@ -47,7 +47,7 @@ protected:
                                    "fields": {"input": "/Player:InputState"}}]})"));
         auto record = [this](const char* name) {
             return [this, name](GameObject& gm) {
-                calls.push_back({name, rt().time().frameCount, rt().time().timeScale, gm.name});
+                calls.push_back({name, rt().time().frameCount, rt().time().timeScale(), gm.name});
             };
         };
         KitHooks::onPause.connect(record("pause"));
@@ -75,7 +75,7 @@ TEST_F(InputStateTest, RequestsRaisedInAFrameAreHandledInOrderOnALaterFrame) {
     for (const RequestCase& c : cases) {
         SCOPED_TRACE(c.name);
         calls.clear();
-        rt().time().timeScale = 1;
+        rt().time().setTimeScale(1, "test");
         RequestRaiser* r = raiser();
         r->pause = c.pause;
         r->settings = c.settings;
@@ -86,7 +86,7 @@ TEST_F(InputStateTest, RequestsRaisedInAFrameAreHandledInOrderOnALaterFrame) {
         const int handledBefore = input()->handledRequests();
         frames(1);
         EXPECT_TRUE(calls.empty()) << "nothing is handled in the frame of the raise";
-        EXPECT_EQ(rt().time().timeScale, 1.0f);
+        EXPECT_EQ(rt().time().timeScale(), 1.0f);
         frames(2);
         std::vector<std::string> names;
         for (const Call& call : calls) {
@@ -95,7 +95,7 @@ TEST_F(InputStateTest, RequestsRaisedInAFrameAreHandledInOrderOnALaterFrame) {
             EXPECT_EQ(call.gameManager, "GameManager");
         }
         EXPECT_EQ(names, c.calls);
-        EXPECT_EQ(rt().time().timeScale, c.scaleAfter);
+        EXPECT_EQ(rt().time().timeScale(), c.scaleAfter);
         EXPECT_EQ(input()->handledRequests() - handledBefore, c.pause + c.settings + c.info + c.stop);
         InputState* in = input();
         EXPECT_FALSE(in->pauseRequest || in->settingsRequest || in->infoPauseRequest || in->stopRequest);
@@ -109,7 +109,7 @@ TEST_F(InputStateTest, EachCallBackRunsBeforeItsOwnPausePress) {
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].timeScale, 1.0f) << "the pause call-back sees the game still running";
     EXPECT_EQ(calls[1].timeScale, 0.0f) << "the settings call-back comes after the pause's press";
-    EXPECT_EQ(rt().time().timeScale, 1.0f);
+    EXPECT_EQ(rt().time().timeScale(), 1.0f);
 }
 
 TEST_F(InputStateTest, ARequestRaisedBetweenFramesIsHandledOnTheNextFrame) {
@@ -118,12 +118,12 @@ TEST_F(InputStateTest, ARequestRaisedBetweenFramesIsHandledOnTheNextFrame) {
     frames(1);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].frame, before + 1);
-    EXPECT_EQ(rt().time().timeScale, 0.0f);
+    EXPECT_EQ(rt().time().timeScale(), 0.0f);
     // The same request again (the resume button) unfreezes through the same path.
     input()->pauseRequest = true;  // a plain flag write is seen, then handled a frame later
     frames(2);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(rt().time().timeScale, 1.0f);
+    EXPECT_EQ(rt().time().timeScale(), 1.0f);
 }
 
 TEST_F(InputStateTest, WithoutAGameManagerTheRequestStillPressesPause) {
@@ -131,7 +131,7 @@ TEST_F(InputStateTest, WithoutAGameManagerTheRequestStillPressesPause) {
     input()->RequestInfoPause();
     frames(1);
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(rt().time().timeScale, 0.0f);
+    EXPECT_EQ(rt().time().timeScale(), 0.0f);
 }
 
 }  // namespace

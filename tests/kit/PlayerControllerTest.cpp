@@ -16,11 +16,11 @@ protected:
 };
 
 TEST_F(PlayerControllerTest, CreatingThePlayerUnpausesTheGame) {
-    rt().time().timeScale = 0;
+    rt().time().setTimeScale(0, "test");
     data.write("scenes/Range.json", "{\"objects\": " + rangeObjects() + "}");
     rt().LoadScene("Range");
     frames(2);
-    EXPECT_EQ(rt().time().timeScale, 1.0f);
+    EXPECT_EQ(rt().time().timeScale(), 1.0f);
 }
 
 struct PauseCase {
@@ -39,31 +39,31 @@ TEST_F(PlayerControllerTest, ThePausePressTogglesGameTimeAndRestoresTheRemembere
         SCOPED_TRACE(testing::Message() << "start " << c.startScale << " allow " << c.allowPause);
         PlayerController* p = player();
         p->allowPause = c.allowPause;
-        rt().time().timeScale = c.startScale;
+        rt().time().setTimeScale(c.startScale, "test");
         p->PausePress();
-        EXPECT_EQ(rt().time().timeScale, c.afterFirst);
+        EXPECT_EQ(rt().time().timeScale(), c.afterFirst);
         double frozenAt = rt().time().time;
         frames(10);
         if (c.afterFirst == 0) {
             EXPECT_EQ(rt().time().time, frozenAt) << "no game time passes while paused";
         }
         p->PausePress();
-        EXPECT_EQ(rt().time().timeScale, c.afterSecond);
+        EXPECT_EQ(rt().time().timeScale(), c.afterSecond);
     }
 }
 
 TEST_F(PlayerControllerTest, BulletTimeSlowsTheGameThenRestoresTheScaleItFound) {
     for (float start : {1.0f, 0.5f}) {
         SCOPED_TRACE(start);
-        rt().time().timeScale = start;
+        rt().time().setTimeScale(start, "test");
         PlayerController* p = player();
         p->BulletTime(0.5f);
-        EXPECT_EQ(rt().time().timeScale, p->bulletTimeScale);
+        EXPECT_EQ(rt().time().timeScale(), p->bulletTimeScale);
         seconds(0.3);
-        EXPECT_EQ(rt().time().timeScale, p->bulletTimeScale) << "still slowed 0.3 real seconds in";
+        EXPECT_EQ(rt().time().timeScale(), p->bulletTimeScale) << "still slowed 0.3 real seconds in";
         EXPECT_TRUE(p->bulletTimeActive());
         seconds(0.3);
-        EXPECT_EQ(rt().time().timeScale, start) << "the length is real time, not stretched game time";
+        EXPECT_EQ(rt().time().timeScale(), start) << "the length is real time, not stretched game time";
         EXPECT_FALSE(p->bulletTimeActive());
     }
 }
@@ -71,19 +71,27 @@ TEST_F(PlayerControllerTest, BulletTimeSlowsTheGameThenRestoresTheScaleItFound) 
 TEST_F(PlayerControllerTest, BulletTimeLeavesAScaleSomeoneElseSetMeanwhile) {
     PlayerController* p = player();
     p->BulletTime(0.5f);
-    rt().time().timeScale = 0.02f;  // a bullet camera takes over
+    rt().time().setTimeScale(0.02f, "test");  // a bullet camera takes over
     seconds(0.7);
-    EXPECT_EQ(rt().time().timeScale, 0.02f);
+    EXPECT_EQ(rt().time().timeScale(), 0.02f);
+
+    // Someone else setting the very value of bullet time still owns it.
+    rt().time().setTimeScale(1, "test");
+    p->BulletTime(0.5f);
+    rt().time().setTimeScale(p->bulletTimeScale, "camera angles");
+    seconds(0.7);
+    EXPECT_EQ(rt().time().timeScale(), p->bulletTimeScale);
+    EXPECT_EQ(rt().time().timeScaleSetBy(), "camera angles");
 
     // Paused during bullet time: unpausing after it ended returns to full speed.
-    rt().time().timeScale = 1;
+    rt().time().setTimeScale(1, "test");
     p->BulletTime(0.5f);
     p->PausePress();
-    EXPECT_EQ(rt().time().timeScale, 0.0f);
+    EXPECT_EQ(rt().time().timeScale(), 0.0f);
     seconds(0.7);
-    EXPECT_EQ(rt().time().timeScale, 0.0f) << "bullet time ending does not unpause";
+    EXPECT_EQ(rt().time().timeScale(), 0.0f) << "bullet time ending does not unpause";
     p->PausePress();
-    EXPECT_EQ(rt().time().timeScale, 1.0f);
+    EXPECT_EQ(rt().time().timeScale(), 1.0f);
 }
 
 struct DeathCase {

@@ -38,10 +38,10 @@ TEST_F(GuiFunctionsTest, PlainerHandlers) {
     frames(2, kFrame);
     GuiFunctions& g = gui();
     // No time freeze, no MRec: only the popup and its text.
-    rt->time().timeScale = 1;
+    rt->time().setTimeScale(1, "test");
     g.showLevelInfo("Read this.");
     EXPECT_EQ(textAt("/Popups/Info"), "Read this.");
-    EXPECT_EQ(rt->time().timeScale, 1.0f);
+    EXPECT_EQ(rt->time().timeScale(), 1.0f);
     // The info panel only opens.
     g.OpenInfoPanel();
     g.OpenInfoPanel();
@@ -65,7 +65,7 @@ TEST_F(GuiFunctionsTest, PlainerHandlers) {
     frames(1, kFrame);
     EXPECT_TRUE(active("/Popups/Pause"));
     EXPECT_FALSE(active("/Popups/LegacyPause"));
-    EXPECT_EQ(rt->time().timeScale, 0.0f);
+    EXPECT_EQ(rt->time().timeScale(), 0.0f);
     g.OnPause();
     EXPECT_TRUE(active("/Popups/LegacyPause"));
     EXPECT_EQ(logCount("PAUSED"), 1u);

@@ -45,7 +45,7 @@ TEST_F(LevelManagerTest, SetUpFillsObjectivesAndTargetPanelInSlotOrder) {
     frames(1, kFrame);
     EXPECT_TRUE(active("/Popups/Info"));
     EXPECT_EQ(textAt("/Popups/Info"), "Both guards and the driver.");
-    EXPECT_EQ(rt->time().timeScale, 0.0f);
+    EXPECT_EQ(rt->time().timeScale(), 0.0f);
     // The panel is not refreshed by kills.
     m.AfterStartok();
     m.StartOk();
@@ -120,8 +120,8 @@ TEST_F(LevelManagerTest, RestrictedMissionFailsOnceOnAKillThatCountsForNothing) 
     EXPECT_TRUE(active("/Popups/Fail"));
     m.targetKilled("Spotter");
     run(0.2);  // the stop request froze the game behind the popup
-    EXPECT_EQ(rt->time().timeScale, 0.0f);
-    rt->time().timeScale = 1;
+    EXPECT_EQ(rt->time().timeScale(), 0.0f);
+    rt->time().setTimeScale(1, "test");
     run(1.1);
     EXPECT_EQ(LevelManager::SkipCounter, 0);  // the second failure showed the skip offer
     EXPECT_TRUE(active("/Popups/FailSkip"));
@@ -259,10 +259,10 @@ TEST_F(LevelManagerTest, CountdownExpiresOnlyBelowZeroAndStandsStillWhileFrozen)
     m.timeLeft = 1.0f;
     frames(1, 0.5f);
     EXPECT_EQ(textAt("/HUD/Timer"), "00:00");  // 0.5 s, truncated
-    rt->time().timeScale = 0;
+    rt->time().setTimeScale(0, "test");
     frames(10, 0.5f);
     EXPECT_EQ(m.timeLeft, 0.5f);
-    rt->time().timeScale = 1;
+    rt->time().setTimeScale(1, "test");
     frames(1, 0.5f);
     EXPECT_EQ(m.timeLeft, 0.0f);  // exactly zero: not expired
     frames(1, 0.0f);
@@ -274,7 +274,7 @@ TEST_F(LevelManagerTest, CountdownExpiresOnlyBelowZeroAndStandsStillWhileFrozen)
     run(1.1);
     EXPECT_TRUE(active("/Popups/Fail"));
     // It runs once per level: a later pickup changes the number, nothing restarts it.
-    rt->time().timeScale = 1;
+    rt->time().setTimeScale(1, "test");
     m.timeLeft = 10;
     run(1);
     EXPECT_EQ(m.timeLeft, 10.0f);

@@ -24,7 +24,7 @@ TEST_F(KitHooksTest, PlayerDeathFailsTheMissionOnce) {
     run(1.1);
     EXPECT_TRUE(active("/Popups/Fail"));
     EXPECT_EQ(LevelManager::SkipCounter, 1);
-    rt->time().timeScale = 1;
+    rt->time().setTimeScale(1, "test");
     run(2);
     EXPECT_EQ(LevelManager::SkipCounter, 1);
     EXPECT_FALSE(active("/Popups/FailSkip"));
@@ -126,7 +126,7 @@ TEST_F(KitHooksTest, InputStateCallBacksReachTheInLevelController) {
     EXPECT_TRUE(active("/Popups/Settings"));
     EXPECT_TRUE(active("/Popups/QuestInfo"));
     EXPECT_EQ(textAt("/Popups/QuestInfo"), "Take the courier down.");
-    EXPECT_EQ(rt->time().timeScale, 1.0f);  // two requests, two toggles
+    EXPECT_EQ(rt->time().timeScale(), 1.0f);  // two requests, two toggles
 }
 
 }  // namespace

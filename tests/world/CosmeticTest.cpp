@@ -86,7 +86,7 @@ TEST_F(Orbit, DefaultSpeedCompletesAnOrbitIn72SecondsFacingTheTarget) {
 TEST_F(Orbit, StopsWhileTheGameIsPaused) {
     playOrbit({{"target", "/Centre"}, {"speed", 90}});
     frames(10);
-    rt->time().timeScale = 0;
+    rt->time().setTimeScale(0, "test");
     const Vec3 held = pos("/Moon");
     frames(60);
     EXPECT_EQ(pos("/Moon"), held);

@@ -109,12 +109,12 @@ TEST_F(CoverMovement, PauseFreezesTheWalk) {
     playWithSpeed(2);
     cover()->moveLeft();
     frames(30);
-    rt->time().timeScale = 0;
+    rt->time().setTimeScale(0, "test");
     const Vec3 held = pos("/Body");
     seconds(5);
     EXPECT_TRUE(cover()->moving);
     EXPECT_EQ(pos("/Body"), held);
-    rt->time().timeScale = 1;
+    rt->time().setTimeScale(1, "test");
     seconds(2.6);
     EXPECT_FALSE(cover()->moving);
     EXPECT_EQ(cover()->position, Side::left);

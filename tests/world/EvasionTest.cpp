@@ -63,10 +63,10 @@ TEST_F(EvasionTest, RunnerHoldsWhileTheGameIsPausedAndSlowsInSlowMotion) {
     play(json::array({object("Exit", {0, 0, 30}),
                       runner("Boss", {{"evadeType", "moveToPoint"}, {"followPoint", "/Exit"}, {"speed", 50}})}));
     evadeOf("Boss")->evade();
-    rt->time().timeScale = 0;
+    rt->time().setTimeScale(0, "test");
     frames(20);
     EXPECT_EQ(pos("/Boss"), Vec3{});
-    rt->time().timeScale = 0.02f;  // the bullet camera's slow motion
+    rt->time().setTimeScale(0.02f, "test");  // the bullet camera's slow motion
     frames(1);
     EXPECT_NEAR(pos("/Boss").z, 0.5f * 0.02f, 1e-6);
 }

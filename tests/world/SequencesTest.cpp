@@ -159,9 +159,9 @@ class SlowMotionToggle : public WorldFixture, public ::testing::WithParamInterfa
 
 TEST_P(SlowMotionToggle, OneBecomesSlowMotionAnythingElseBecomesOne) {
     play(json::array({object("Angles", {}, json::array({component("CameraAngles")}))}));
-    rt->time().timeScale = GetParam().before;
+    rt->time().setTimeScale(GetParam().before, "test");
     get<CameraAngles>("/Angles")->TimeChange();
-    EXPECT_FLOAT_EQ(rt->time().timeScale, GetParam().after);
+    EXPECT_FLOAT_EQ(rt->time().timeScale(), GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, SlowMotionToggle,

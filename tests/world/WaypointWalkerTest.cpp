@@ -193,11 +193,11 @@ TEST_F(WaypointWalkerTest, MissingOrEmptyRoutesLeaveTheWalkerIdle) {
 
 TEST_F(WaypointWalkerTest, PausedGameHoldsTheWalker) {
     play(json::array({route({{0, 0, 50}}), walker({{"waypoint", "/Route"}, {"speed", 10}, {"followOnStart", true}})}));
-    rt->time().timeScale = 0;
+    rt->time().setTimeScale(0, "test");
     const Vec3 before = pos("/Walker");
     frames(30);
     EXPECT_EQ(pos("/Walker"), before);
-    rt->time().timeScale = 1;
+    rt->time().setTimeScale(1, "test");
     frames(1);
     EXPECT_NEAR(pos("/Walker").z - before.z, 0.1f, 1e-5);
 }

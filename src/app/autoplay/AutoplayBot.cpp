@@ -225,7 +225,7 @@ bool AutoplayBot::waitForClearView(std::string& error) {
 
 bool AutoplayBot::busy() const {
     const Time& t = rt_.time();
-    if (t.timeScale <= 0) return true;
+    if (t.timeScale() <= 0) return true;
     if (LevelManager* lm = level())
         if (auto* cam = lm->GetComponent<BulletCamShot>(); cam && cam->flying()) return true;
     if (PlayerController* p = player(); p && p->dead()) return true;
@@ -369,7 +369,7 @@ std::optional<MissionReport::Outcome> AutoplayBot::outcome() const {
 
 void AutoplayBot::watchNpcs() {
     const Time& t = rt_.time();
-    if (t.timeScale <= 0) {
+    if (t.timeScale() <= 0) {
         if (frozenSince_ < 0) frozenSince_ = t.unscaledTime;
     } else {
         frozenSince_ = -1;

@@ -100,7 +100,7 @@ std::string stateHash(Runtime& rt) {
     const Time& t = rt.time();
     clock.value(t.frameCount);
     clock.value(t.time);
-    clock.value(t.timeScale);
+    clock.value(t.timeScale());
     clock.text(rt.activeScene());
     rt.forEachObject([&](GameObject* o) {
         objects.text(o->name);

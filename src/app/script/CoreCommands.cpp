@@ -85,7 +85,7 @@ const bool registered = [] {
                 last = rt.time().time;
                 frozenSince = rt.time().unscaledTime;
             } else if (rt.time().unscaledTime - frozenSince >= 60) {
-                r.fail(l, "game time to pass", "time frozen (time scale " + std::to_string(rt.time().timeScale) +
+                r.fail(l, "game time to pass", "time frozen (time scale " + std::to_string(rt.time().timeScale()) +
                                                    ") for 60 s");
             }
         }
@@ -217,7 +217,7 @@ const bool registered = [] {
     });
     add("expect-time-scale", 1, 1, "expect-time-scale VALUE", [](ScriptRunner& r, const ScriptLine& l) {
         double want = r.number(l, l.args[1]);
-        float is = r.runtime().time().timeScale;
+        float is = r.runtime().time().timeScale();
         if (std::fabs(is - want) > 1e-5) r.fail(l, "time scale " + l.args[1], json(is).dump());
     });
     add("expect-log", 1, 1, "expect-log TEXT", [](ScriptRunner& r, const ScriptLine& l) {

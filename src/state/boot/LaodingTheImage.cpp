@@ -20,7 +20,7 @@ void LaodingTheImage::describe(TypeBuilder<LaodingTheImage>& t) {
 void LaodingTheImage::Start() {
     show(MainCanvas, false);
     show(ThisCanvas, true);
-    runtime().time().timeScale = 1;  // a level may have left the game frozen
+    runtime().time().setTimeScale(1, "loading screen");  // a level may have left the game frozen
     progress_ = 0;
     finished_ = false;
     if (Image* bar = fill.get()) bar->fillAmount = 0;

@@ -116,14 +116,14 @@ TEST_F(NavigationComponents, StoppingSpeedPauseAndWarpsApplyAtRunTime) {
     EXPECT_LT(flatDistance(pos(), held), 1e-3f);
     a->setStopped(false);
 
-    rt->time().timeScale = 0;
+    rt->time().setTimeScale(0, "test");
     held = pos();
     frames(30);
     EXPECT_EQ(pos(), held) << "no walking while paused";
 
     a->Warp({0, 0, 15});
     EXPECT_LT(flatDistance(pos(), {0, 0, 15}), 0.01f) << "the object moves with the warp at once";
-    rt->time().timeScale = 1;
+    rt->time().setTimeScale(1, "test");
     at("/Walker")->transform().setPosition({0, 0, -15});  // moved by game code
     frames(1);
     EXPECT_LT(flatDistance(pos(), {0, 0, -15}), 0.2f) << "the agent follows the object there";

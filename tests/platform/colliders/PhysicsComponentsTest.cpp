@@ -59,14 +59,14 @@ TEST_F(PhysicsComponents, KinematicBodyMovedThroughATriggerGivesBothSidesOneEnte
 TEST_F(PhysicsComponents, NothingMovesOrTouchesWhileTheTimeScaleIsZero) {
     load(std::string(kGroundAndCrate) + "," + kZoneAndMover);
     at("/Zone")->transform().localPosition = {5, 5, 5};
-    rt->time().timeScale = 0;
+    rt->time().setTimeScale(0, "test");
     at("/Mover")->transform().localPosition = {5, 5, 5};  // into the zone while paused
     frames(60);
     EXPECT_EQ(physics->stepCount(), 0u);
     EXPECT_EQ(y("/Crate"), 3.0f);
     EXPECT_TRUE(contactLog().empty());
 
-    rt->time().timeScale = 1;
+    rt->time().setTimeScale(1, "test");
     steps(100);
     EXPECT_NEAR(y("/Crate"), 0.5f, 0.02f);
     ASSERT_EQ(contactLog().size(), 4u) << "each contact once";

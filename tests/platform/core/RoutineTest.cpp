@@ -65,18 +65,18 @@ TEST_F(Routines, FrozenTimeHoldsNonZeroWaitsButNotZeroWaits) {
     std::vector<std::string> timed, zero;
     p->StartRoutine(steps(timed, *rt, 0.1, 0.1));
     p->StartRoutine(steps(zero, *rt, 0, 0));
-    rt->time().timeScale = 0;
+    rt->time().setTimeScale(0, "test");
     frames(600);
     EXPECT_EQ(timed.size(), 1u);
     EXPECT_EQ(zero.size(), 3u);
-    rt->time().timeScale = 1;
+    rt->time().setTimeScale(1, "test");
     frames(6);
     EXPECT_EQ(timed.size(), 2u);
 }
 
 TEST_F(Routines, TimeScaleStretchesWaits) {
     std::vector<std::string> log;
-    rt->time().timeScale = 0.5f;
+    rt->time().setTimeScale(0.5f, "test");
     p->StartRoutine(steps(log, *rt, 1, 100));
     frames(119);
     EXPECT_EQ(log.size(), 1u);
