@@ -12,8 +12,9 @@ struct FieldRange {
     int lo, hi;
 };
 // In the order of keys::DateKeys. The clock counts nanoseconds in 64 bits, about 292 years
-// either side of 1970: a year outside this range would overflow it.
-constexpr FieldRange kRanges[6] = {{1679, 2261}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 59}};
+// either side of 1970, and the countdown subtracts the device's now (1970 or later) from the
+// moment: from 1970 on, that difference fits as well. No claim moment lies before 1970.
+constexpr FieldRange kRanges[6] = {{1970, 2261}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 59}};
 
 std::tm fieldsToTm(const int (&f)[6]) {
     std::tm t{};

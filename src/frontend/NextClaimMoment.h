@@ -22,7 +22,7 @@ public:
     // The stored moment; nullopt when "year" is absent (only "year" decides; other absent
     // keys read as 0). A stored key that is not an integer or lies outside its range (month
     // 1 to 12, day 1 to 31, hour 0 to 23, minute and second 0 to 59, a year the clock can
-    // count: 1679 to 2261) makes the moment unset too, and the store's log names the key.
+    // count against now: 1970 to 2261) makes the moment unset too, and the store's log names the key.
     static std::optional<Clock::time_point> read(const StoredSettings& store);
 
     // The countdown text of a remaining time: its hours component (0 to 23, the whole days
