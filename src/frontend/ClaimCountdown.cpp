@@ -37,8 +37,8 @@ void ClaimCountdown::restartForADay() {
 
 void ClaimCountdown::recomputeBar() {
     currentTime = runtime().platform().now();
-    remainingTime = dateFixed - currentTime;
-    const double hours = std::chrono::duration<double, std::ratio<3600>>(dateFixed - currentTime).count();
+    remainingTime = NextClaimMoment::until(dateFixed, currentTime);
+    const double hours = std::chrono::duration<double, std::ratio<3600>>(remainingTime).count();
     timeRemaining = static_cast<float>(hours * 3600);
     setFill(timeRemaining * kPerSecond);
 }
@@ -46,7 +46,7 @@ void ClaimCountdown::recomputeBar() {
 bool ClaimCountdown::tickBar() {
     if (barFill() <= 0) return false;
     setFill(barFill() - runtime().time().deltaTime * kPerSecond);
-    remainingTime = dateFixed - runtime().platform().now();
+    remainingTime = NextClaimMoment::until(dateFixed, runtime().platform().now());
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "frontend/NextClaimMoment.h"
 
 #include <ctime>
@@ -12,9 +13,8 @@ struct FieldRange {
     int lo, hi;
 };
 // In the order of keys::DateKeys. The clock counts nanoseconds in 64 bits, about 292 years
-// either side of 1970, and the countdown subtracts the device's now (1970 or later) from the
-// moment: from 1970 on, that difference fits as well. No claim moment lies before 1970.
-constexpr FieldRange kRanges[6] = {{1970, 2261}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 59}};
+// either side of 1970: a year outside this range would overflow it.
+constexpr FieldRange kRanges[6] = {{1679, 2261}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 59}};
 
 std::tm fieldsToTm(const int (&f)[6]) {
     std::tm t{};
@@ -79,6 +79,14 @@ std::optional<NextClaimMoment::Clock::time_point> NextClaimMoment::read(const St
             if (localtime_r(&exact, &check) && sameFields(check, f)) t = exact;
         }
     return Clock::from_time_t(t);
+}
+
+NextClaimMoment::Clock::duration NextClaimMoment::until(Clock::time_point moment, Clock::time_point now) {
+    constexpr auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::hours(24 * 365 * 200));
+    Clock::rep out = 0;
+    if (__builtin_sub_overflow(moment.time_since_epoch().count(), now.time_since_epoch().count(), &out))
+        return moment > now ? limit : -limit;
+    return std::clamp(Clock::duration(out), -limit, limit);
 }
 
 std::string NextClaimMoment::countdownText(Clock::duration remaining) {

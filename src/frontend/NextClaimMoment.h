@@ -22,13 +22,16 @@ public:
     // The stored moment; nullopt when "year" is absent (only "year" decides; other absent
     // keys read as 0). A stored key that is not an integer or lies outside its range (month
     // 1 to 12, day 1 to 31, hour 0 to 23, minute and second 0 to 59, a year the clock can
-    // count against now: 1970 to 2261) makes the moment unset too, and the store's log names the key.
+    // count: 1679 to 2261) makes the moment unset too, and the store's log names the key.
     static std::optional<Clock::time_point> read(const StoredSettings& store);
 
     // The countdown text of a remaining time: its hours component (0 to 23, the whole days
     // dropped), minutes and seconds as plain decimal numbers joined by " : ", for example
     // "5 : 7 : 30". Fractions of a second are cut off; a negative span shows negative parts.
     static std::string countdownText(Clock::duration remaining);
+    // moment - now, held to about 200 years either way: a stored moment centuries away from
+    // now would overflow the clock's 64-bit nanoseconds.
+    static Clock::duration until(Clock::time_point moment, Clock::time_point now);
 };
 
 }  // namespace scope

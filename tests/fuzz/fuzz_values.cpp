@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (stored::coins(s) < 0) __builtin_trap();
 
     if (auto moment = NextClaimMoment::read(s)) {
-        (void)NextClaimMoment::countdownText(*moment - NextClaimMoment::Clock::now());
+        (void)NextClaimMoment::countdownText(NextClaimMoment::until(*moment, NextClaimMoment::Clock::now()));
         MemorySettings again;
         NextClaimMoment::write(again, *moment);
         auto back = NextClaimMoment::read(again);
