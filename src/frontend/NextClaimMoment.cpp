@@ -68,6 +68,11 @@ std::optional<NextClaimMoment::Clock::time_point> NextClaimMoment::read(const St
     local.tm_isdst = -1;  // let the C library decide summer time for that date
     std::time_t t = std::mktime(&local);
     if (t == static_cast<std::time_t>(-1)) return unset(keys::Year, "gives no time the device can show");
+    // Day 0 or hour 0 of the first year in range rolls back into the year before: such a
+    // moment could be read but never written back, so it is out of range as well.
+    if (local.tm_year + 1900 < kRanges[0].lo || local.tm_year + 1900 > kRanges[0].hi)
+        return unset(keys::Year, "gives a moment in " + std::to_string(local.tm_year + 1900) + ", outside " +
+                                     std::to_string(kRanges[0].lo) + ".." + std::to_string(kRanges[0].hi));
     // The local fields are ambiguous in the repeated autumn hour: the stored offset picks the
     // instant, as long as it still gives the same local fields here (a device that changed
     // time zone reads the fields as its own local time).
