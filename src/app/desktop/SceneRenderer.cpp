@@ -271,7 +271,9 @@ void main() {
 // where they differ sharply, which smooths the stair steps of edges and thin lines; scaled
 // up, four texels are blended by hand and the result sharpened against their average. One
 // triangle covers the screen; gl_VertexID places its corners.
-const char* kCompositeVs = R"(#version 330 core
+// One triangle that covers the whole screen, made from the vertex number alone (no buffer):
+// the upscale-and-filter pass and the scope mask both draw with it.
+const char* kFullScreenVs = R"(#version 330 core
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     gl_Position = vec4(p, 0.0, 1.0);
@@ -494,12 +496,6 @@ constexpr float kScopeFieldOfView = 25;  // degrees
 
 // The scope's mask: black outside a circle filling most of the screen's height, with a dark
 // rim. One triangle covers the screen; gl_VertexID places its corners.
-const char* kScopeVs = R"(#version 330 core
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
 const char* kScopeFs = R"(#version 330 core
 precision highp float;
 uniform vec2 uSize;     // pixels
@@ -828,8 +824,8 @@ bool SceneRenderer::init(std::string& error) {
     if (!d.shadow.build("shadow", kShadowVs, kShadowFs, error)) return false;
     if (!d.sky.build("sky", kSkyVs, kSkyFs, error)) return false;
     if (!d.particle.build("particle", kParticleVs, kParticleFs, error)) return false;
-    if (!d.scope.build("scope", kScopeVs, kScopeFs, error)) return false;
-    if (!d.composite.build("composite", kCompositeVs, kCompositeFs, error)) return false;
+    if (!d.scope.build("scope", kFullScreenVs, kScopeFs, error)) return false;
+    if (!d.composite.build("composite", kFullScreenVs, kCompositeFs, error)) return false;
     if (!d.marker.build("marker", kMarkerVs, kMarkerFs, error)) return false;
     for (int i = 0; i < kPrimitiveKindCount; ++i) {
         auto kind = static_cast<PrimitiveKind>(i);
