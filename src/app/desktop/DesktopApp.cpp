@@ -24,6 +24,7 @@
 #include "app/desktop/UiStyle.h"
 #include "app/host/FrontEnd.h"
 #include "app/replay/RunRecorder.h"
+#include "app/replay/RunReplay.h"
 #include "app/script/ScriptRunner.h"
 
 namespace scope {
@@ -112,7 +113,7 @@ Vec2 DesktopApp::pixelsPerWindowUnit() const {
             static_cast<float>(h) / static_cast<float>(std::max(wh, 1))};
 }
 
-bool DesktopApp::start(std::string& error) {
+bool DesktopApp::start(std::string& error, const HostOptions* replayed) {
     Impl& d = *impl_;
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -137,9 +138,10 @@ bool DesktopApp::start(std::string& error) {
     o.followWallClock = !d.cl.clockStart;
     if (d.cl.clockStart) o.clockStart = *d.cl.clockStart;
     o.fps = d.cl.fps;
+    if (replayed) o = *replayed;
     d.host = std::make_unique<GameHost>(o);
     Runtime& rt = d.host->runtime();
-    if (!d.cl.noRecord) {
+    if (!d.cl.noRecord && !replayed) {
         RunRecorder::Options ro;
         ro.startScene = d.cl.startScene;
         ro.mode = "desktop";
@@ -242,8 +244,69 @@ bool DesktopApp::saveScreenshot(const std::filesystem::path& file, std::string& 
     return Screenshot::capture(file, w, h, error);
 }
 
+// The replay's frames in the window: drawn while the wall clock keeps up with the recorded
+// pace (scaled by --speed), skipped when it falls behind, and waited for when ahead.
+class DesktopApp::ReplayWindow final : public ReplayStage {
+public:
+    explicit ReplayWindow(DesktopApp& app) : app_(app), d_(*app.impl_) {}
+
+    GameHost* open(const HostOptions& options, std::string& error) override {
+        if (!app_.start(error, &options)) return nullptr;
+        started_ = SDL_GetPerformanceCounter();
+        return d_.host.get();
+    }
+    bool frame(float seconds) override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (e.type == SDL_QUIT) closed_ = true;
+        if (closed_) return false;
+        app_.step(seconds);
+        if (d_.offscreen) return true;  // drawn once, for the screenshot
+        due_ += static_cast<double>(seconds) / d_.cl.speed;
+        double now = wallSeconds();
+        if (now < due_ || now - drawnAt_ > kLongestUndrawn) {
+            app_.render();
+            app_.present();
+            drawnAt_ = now;
+            now = wallSeconds();
+        }
+        if (now < due_) SDL_Delay(static_cast<Uint32>((due_ - now) * 1000));
+        return true;
+    }
+    bool finished(std::string& error) override {
+        if (!d_.offscreen) return true;
+        app_.render();
+        return app_.saveScreenshot(d_.cl.screenshot, error);
+    }
+
+private:
+    static constexpr double kLongestUndrawn = 0.1;  // seconds: a fast replay still moves on screen
+    double wallSeconds() const {
+        return static_cast<double>(SDL_GetPerformanceCounter() - started_) /
+               static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+    DesktopApp& app_;
+    Impl& d_;
+    Uint64 started_ = 0;
+    double due_ = 0, drawnAt_ = -1;
+    bool closed_ = false;
+};
+
+int DesktopApp::replay() {
+    Impl& d = *impl_;
+    ReplayOptions o;
+    o.file = d.cl.replay;
+    o.dataDir = d.dataDir;
+    o.profileDir = d.cl.profile;
+    o.logFile = d.cl.log;
+    o.untilFrame = d.cl.untilFrame;
+    ReplayWindow window(*this);
+    return RunReplay::run(o, window, std::cout, std::cerr);
+}
+
 int DesktopApp::run() {
     Impl& d = *impl_;
+    if (!d.cl.replay.empty()) return replay();
     // The run's recording ends with the program's exit code.
     auto done = [&d](int rc) {
         if (d.host)

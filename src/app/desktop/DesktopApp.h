@@ -10,6 +10,11 @@
 // the game then runs --frames more fixed frames, drawn into an off-screen frame of --size,
 // and the last one is written as a PNG; the program exits with the script's code (0 without
 // one). Without a screenshot the game goes on interactively until it quits.
+//
+// With --replay the window plays a recording instead (RunReplay): the recorded frames and
+// input, drawn as they go and paced by the wall clock at --speed times the recorded pace; the
+// window's own input is not fed to the game, and closing the window ends the replay. With
+// --screenshot the last frame replayed (--until-frame, or the recording's end) is written.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,8 +38,9 @@ public:
     int run();
 
     // ---- pieces, for tests and benchmarks ----
-    // Window, renderers, sound and the game host (not booted yet); false with `error`.
-    bool start(std::string& error);
+    // Window, renderers, sound and the game host (not booted yet); false with `error`. A
+    // replay gives the host's options from its recording, and the run is not recorded.
+    bool start(std::string& error, const HostOptions* replayed = nullptr);
     bool boot(std::string& error);
     GameHost& host();
     // The 3D renderer (after start()).
@@ -57,6 +63,8 @@ public:
     static DesktopApp* running();
 
 private:
+    class ReplayWindow;
+    int replay();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

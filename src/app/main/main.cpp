@@ -70,9 +70,10 @@ int runHeadless(const CommandLine& cl) {
 }
 
 int runReplay(const CommandLine& cl) {
-    if (!cl.headless)
-        std::cerr << "scopeline: recordings replay headless in this build; playing " << cl.replay.string()
-                  << " without a window\n";
+    if (!cl.headless) {
+        if (FrontEnd::hasDesktop()) return FrontEnd::runDesktop(cl);
+        std::cerr << "scopeline: this build has no desktop; playing " << cl.replay.string() << " without a window\n";
+    }
     ReplayOptions o;
     o.file = cl.replay;
     o.dataDir = cl.data.empty() ? std::filesystem::path(SCOPELINE_DATA_DIR) : cl.data;

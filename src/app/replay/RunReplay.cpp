@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -83,17 +84,47 @@ std::string joined(const std::vector<std::string>& args) {
 
 }  // namespace
 
+namespace {
+// A host of the replay's own, its frames as fast as they go.
+class HeadlessStage final : public ReplayStage {
+public:
+    GameHost* open(const HostOptions& options, std::string&) override {
+        host_ = std::make_unique<GameHost>(options);
+        return host_.get();
+    }
+    bool frame(float seconds) override {
+        host_->frame(seconds);
+        return true;
+    }
+
+private:
+    std::unique_ptr<GameHost> host_;
+};
+}  // namespace
+
 int RunReplay::run(const ReplayOptions& opt, std::ostream& out, std::ostream& err) {
+    HeadlessStage stage;
+    return run(opt, stage, out, err);
+}
+
+int RunReplay::run(const ReplayOptions& opt, ReplayStage& stage, std::ostream& out, std::ostream& err) {
+    int rc = 2;
     try {
-        return play(opt, out, err);
+        rc = play(opt, stage, out, err);
     } catch (const json::exception& e) {
         // A line that parsed as JSON but holds a value of the wrong kind.
         err << "scopeline: " << opt.file.string() << ": a bad value in the recording (" << e.what() << ")\n";
         return 2;
     }
+    std::string error;
+    if (rc != 2 && !stage.finished(error)) {
+        err << "scopeline: " << error << '\n';
+        return rc ? rc : 2;
+    }
+    return rc;
 }
 
-int RunReplay::play(const ReplayOptions& opt, std::ostream& out, std::ostream& err) {
+int RunReplay::play(const ReplayOptions& opt, ReplayStage& stage, std::ostream& out, std::ostream& err) {
     Recording rec;
     std::string error;
     if (!read(opt.file, rec, error)) {
@@ -132,7 +163,12 @@ int RunReplay::play(const ReplayOptions& opt, std::ostream& out, std::ostream& e
         err << "scopeline: the data folder differs from the recorded run's (recorded " << recordedData << ", now "
             << data << "); the replay stops where the run parts from the recording\n";
 
-    GameHost host(o);
+    GameHost* opened = stage.open(o, error);
+    if (!opened) {
+        err << "scopeline: " << error << '\n';
+        return 2;
+    }
+    GameHost& host = *opened;
     Runtime& rt = host.runtime();
     if (!replay::restoreSettings(rt.settings(), head.value("settings", json::object()), error)) {
         err << "scopeline: " << opt.file.string() << ": " << error << '\n';
@@ -148,7 +184,7 @@ int RunReplay::play(const ReplayOptions& opt, std::ostream& out, std::ostream& e
     runner.run(out, err);  // sets the log mark where a script's run starts it
     runner.setReplaying(true);
 
-    bool stopped = false;
+    bool stopped = false, closed = false;
     std::optional<Touch> lastTouch;  // the one finger fed for the last frame
     auto frameTo = [&](uint64_t target) {
         while (!stopped && rt.time().frameCount < target) {
@@ -163,7 +199,7 @@ int RunReplay::play(const ReplayOptions& opt, std::ostream& out, std::ostream& e
             }
             lastTouch = fed.touches.size() == 1 ? std::optional<Touch>(fed.touches[0]) : std::nullopt;
             auto it = rec.durations.find(rt.time().frameCount + 1);
-            host.frame(it == rec.durations.end() ? fixed : it->second);
+            if (!stage.frame(it == rec.durations.end() ? fixed : it->second)) stopped = closed = true;
         }
         return !stopped;
     };
@@ -233,19 +269,18 @@ int RunReplay::play(const ReplayOptions& opt, std::ostream& out, std::ostream& e
             if (!failure.empty() && recordedExit != 0) err << failure << '\n';  // the recorded failure, again
         }
     }
-    if (stopped) {
-        out << "scopeline: replay stopped at frame " << rt.time().frameCount << " as asked\n";
+    auto stoppedEarly = [&] {
+        out << "scopeline: replay stopped at frame " << rt.time().frameCount
+            << (closed ? ": the window was closed\n" : " as asked\n");
         return 0;
-    }
+    };
+    if (stopped) return stoppedEarly();
     if (!rec.end) {
         out << "scopeline: the recording ends at frame " << rt.time().frameCount
             << " without its end line: the run crashed or was killed there\n";
         return 0;
     }
-    if (!frameTo(rec.end->value("frames", uint64_t{0}))) {
-        out << "scopeline: replay stopped at frame " << rt.time().frameCount << " as asked\n";
-        return 0;
-    }
+    if (!frameTo(rec.end->value("frames", uint64_t{0}))) return stoppedEarly();
     if (replay::settingsDigest(rt.settings()) != rec.end->value("settings", std::string{}))
         return diverged(rt.time().frameCount, "the stored settings at the end differ from the recording's");
     out << "scopeline: replayed " << rt.time().frameCount << " frames of " << opt.file.filename().string()

@@ -9,9 +9,46 @@
 #               copy fails the same way
 # crash         a run killed by SIGABRT leaves its recording next to the debug log, and it
 #               replays up to where the run stopped
+# desktop       the script played in the desktop window (on the machine's clock) ends in a
+#               screenshot; the replay in the window draws the same picture at that frame,
+#               with the same analytics file and debug log
 file(REMOVE_RECURSE ${WORK})
 set(rec ${WORK}/recorded)
 set(rep ${WORK}/replayed)
+
+# The replay wrote the recorded run's analytics file and debug log, line for line.
+function(same_files)
+  foreach(f analytics.jsonl debug.log)
+    file(READ ${rec}/${f} a)
+    file(READ ${rep}/${f} b)
+    if(NOT a STREQUAL b)
+      message(FATAL_ERROR "the replay's ${f} differs from the recorded run's")
+    endif()
+  endforeach()
+endfunction()
+
+if(CASE STREQUAL "desktop")
+  set(ENV{SDL_VIDEODRIVER} offscreen)
+  set(ENV{SDL_AUDIODRIVER} dummy)
+  set(picture --size 640x360 --frames 2)
+  execute_process(COMMAND ${PROGRAM} --script ${SCRIPT} --profile ${rec} --screenshot ${WORK}/recorded.png ${picture}
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  file(GLOB file ${rec}/replays/*.replay)
+  if(NOT rc EQUAL 0 OR NOT file)
+    message(FATAL_ERROR "the desktop run failed (${rc}) or left no recording:\n${err}")
+  endif()
+  execute_process(COMMAND ${PROGRAM} --replay ${file} --profile ${rep} --screenshot ${WORK}/replayed.png ${picture}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "the same run to the end")
+    message(FATAL_ERROR "the desktop replay exited with ${rc}:\n${out}${err}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/recorded.png ${WORK}/replayed.png RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "the replay's picture differs from the recorded run's: ${WORK}/recorded.png, ${WORK}/replayed.png")
+  endif()
+  same_files()
+  return()
+endif()
 
 if(CASE STREQUAL "crash")
   execute_process(COMMAND timeout -s ABRT 3 ${PROGRAM} --headless --script ${SCRIPT} --profile ${rec}
@@ -45,13 +82,7 @@ if(CASE STREQUAL "same")
   if(NOT rc EQUAL 0 OR NOT out MATCHES "the same run to the end")
     message(FATAL_ERROR "the replay exited with ${rc}:\n${out}${err}")
   endif()
-  foreach(f analytics.jsonl debug.log)
-    file(READ ${rec}/${f} a)
-    file(READ ${rep}/${f} b)
-    if(NOT a STREQUAL b)
-      message(FATAL_ERROR "the replay's ${f} differs from the recorded run's")
-    endif()
-  endforeach()
+  same_files()
 elseif(CASE STREQUAL "changed-data")
   file(COPY ${DATA}/ DESTINATION ${WORK}/data)
   file(READ ${WORK}/data/${EDIT_FILE} text)
