@@ -18,6 +18,10 @@ constexpr int kViewDepth = 1000;
 // Pitch limits of the orbit (degrees above the horizon): never under the street, never
 // straight down.
 constexpr float kLowestPitch = -10.0f, kHighestPitch = 80.0f;
+// Metres above the victim's feet the orbit turns about: the middle of a body standing or lying.
+constexpr float kOrbitHeight = 0.6f;
+// The orbit starts at least this high (degrees), looking down on the victim.
+constexpr float kFirstPitch = 20.0f;
 
 void collect(GameObject& o, std::vector<Ref<GameObject>>& out) {
     out.emplace_back(&o);
@@ -85,8 +89,12 @@ void KillCam::keep(BulletCamShot& shot) {
     const Transform& b = mesh ? mesh->transform() : bullet->transform();
     f.bullet = {b.position(), b.rotation()};
     if (!f.bulletShown && !frames_.empty()) f.bullet = frames_.back().bullet;
-    // The orbit turns about the body part the bullet flew to, where it was when struck.
-    if (GameObject* t = shot.flightTarget(); t && shot.flying()) impact_ = t->transform().position();
+    // The orbit turns about the victim: just above where it stands, since it falls (or its
+    // body is switched for a dead one) after the last frame kept. Without one, about the
+    // body part the bullet flew to.
+    if (GameObject* v = victimParts_.empty() ? nullptr : victimParts_.front().get())
+        impact_ = v->transform().position() + Vec3{0, kOrbitHeight, 0};
+    else if (GameObject* t = shot.flightTarget()) impact_ = t->transform().position();
     else if (frames_.empty()) impact_ = f.bullet.position;
     f.victim.reserve(victimParts_.size());
     for (const Ref<GameObject>& p : victimParts_) {
@@ -149,7 +157,7 @@ void KillCam::advance(float seconds) {
         const Vec3 from = frames_.back().camera.position - impact_;
         const float flat = std::sqrt(from.x * from.x + from.z * from.z);
         yaw_ = std::atan2(from.x, from.z) * 57.29578f;
-        pitch_ = std::clamp(std::atan2(from.y, flat) * 57.29578f, kLowestPitch, kHighestPitch);
+        pitch_ = std::clamp(std::atan2(from.y, flat) * 57.29578f, kFirstPitch, kHighestPitch);
         mode_ = Mode::Orbit;
         if (GameObject* b = bullet_.get()) b->SetActive(frames_.back().bulletShown);
         placeOrbit();

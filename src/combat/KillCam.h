@@ -48,7 +48,8 @@ public:
     bool watching() const { return mode_ != Mode::Off; }
     bool orbiting() const { return mode_ == Mode::Orbit; }
     size_t keptFrames() const { return frames_.size(); }
-    Vec3 impact() const { return impact_; }
+    // What the orbit turns about.
+    Vec3 orbitCentre() const { return impact_; }
 
 private:
     struct Pose {
@@ -78,7 +79,7 @@ private:
     // What is kept of the last shot.
     std::vector<Frame> frames_;
     std::vector<Ref<GameObject>> victimParts_;  // the victim and everything under it
-    Vec3 impact_{};
+    Vec3 impact_{};  // the orbit's centre
     bool wasFlying_ = false;
     bool keeping_ = false;
     Color bulletColor_{0.78f, 0.62f, 0.25f, 1};

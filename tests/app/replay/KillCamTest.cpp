@@ -120,12 +120,12 @@ TEST_F(KillCamReplay, PlaysTheKeptFlightThenOrbitsTheImpactAndChangesNothing) {
     }
     EXPECT_LE(normal, static_cast<int>(kc.keptFrames()) + 2);
 
-    // A drag turns the orbit about the impact, at the same distance.
+    // A drag turns the orbit about the victim, at the same distance.
     const Vec3 before = Camera::current(rt())->transform().position();
     run("drag 120 0");
     const Vec3 after = Camera::current(rt())->transform().position();
     EXPECT_GT(distance(before, after), 0.5f);
-    EXPECT_NEAR(distance(after, kc.impact()), kc.orbitDistance, 0.01f);
+    EXPECT_NEAR(distance(after, kc.orbitCentre()), kc.orbitDistance, 0.01f);
 
     run("press /PopupCanvas/KillCamPanel/Done\n"
         "frames 2\n"
