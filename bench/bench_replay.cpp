@@ -10,11 +10,13 @@
 #include <time.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/autoplay/AutoplayBot.h"
 #include "app/host/GameHost.h"
@@ -58,10 +60,12 @@ struct Played {
     bool ok = false;
 };
 
-// Boots the game and plays one mission with the bot, recorded or not.
-Played playMission(MissionId mission, bool record) {
+// Boots the game and plays one mission with the bot, recorded or not. A later launch finds
+// the data version's cache an earlier launch on the profile left; a first launch has none.
+Played playMission(MissionId mission, bool record, bool laterLaunch) {
     Played p;
     ScratchProfile profile;
+    if (laterLaunch) replay::dataVersion(dataDir(), profile.path / "cache" / "data-version.json");
     const double t0 = threadSeconds();
     HostOptions o;
     o.dataDir = dataDir();
@@ -83,13 +87,16 @@ Played playMission(MissionId mission, bool record) {
 
 void BM_RecordingCost(benchmark::State& state) {
     const MissionId mission = MissionId::quest(static_cast<int>(state.range(0)));
+    const bool laterLaunch = state.range(1) != 0;
     Played plain, recorded;
+    std::vector<double> ratios;  // of each pair, recorded to plain
     bool turn = false;
     for (auto _ : state) {
         // Alternate which goes first, so neither always meets the warmer machine.
+        Played pair[2];
         for (int i = 0; i < 2; ++i) {
             const bool record = (i == 0) == turn;
-            Played p = playMission(mission, record);
+            Played p = playMission(mission, record, laterLaunch);
             if (!p.ok) {
                 state.SkipWithError("the game did not boot");
                 return;
@@ -98,10 +105,16 @@ void BM_RecordingCost(benchmark::State& state) {
             into.seconds += p.seconds;
             into.frames += p.frames;
             into.bytes += p.bytes;
+            pair[record ? 1 : 0] = p;
         }
+        ratios.push_back((pair[1].seconds / static_cast<double>(pair[1].frames)) /
+                         (pair[0].seconds / static_cast<double>(pair[0].frames)));
         turn = !turn;
     }
-    state.SetLabel(mission.label());
+    // The median pair: a busy machine slows single runs by far more than the recording costs.
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+    state.counters["time_ratio_median"] = ratios[ratios.size() / 2];
+    state.SetLabel(mission.label() + (laterLaunch ? ", a later launch" : ", the first launch"));
     const double plainFrame = plain.seconds / static_cast<double>(plain.frames);
     const double recordedFrame = recorded.seconds / static_cast<double>(recorded.frames);
     state.counters["frame_us_plain"] = plainFrame * 1e6;
@@ -142,10 +155,23 @@ void BM_DesktopMinuteSize(benchmark::State& state) {
     state.counters["KB_per_min"] = kb;
 }
 
-// The recorder's two biggest single costs: the data version at the start, and the state hash
-// of the level scene every 60th frame.
+// The recorder's two biggest single costs: the data version at the start (every file read on
+// a first launch; on a later one only the files whose size or time changed since the cache
+// an earlier launch left), and the state hash of the level scene every 240th frame.
 void BM_DataVersion(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(replay::dataVersion(dataDir()));
+    const bool laterLaunch = state.range(0) != 0;
+    ScratchProfile profile;
+    const auto cache = profile.path / "cache" / "data-version.json";
+    if (laterLaunch) replay::dataVersion(dataDir(), cache);
+    for (auto _ : state) {
+        if (!laterLaunch) {
+            state.PauseTiming();
+            std::filesystem::remove(cache);
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(replay::dataVersion(dataDir(), cache));
+    }
+    state.SetLabel(laterLaunch ? "a later launch" : "the first launch");
 }
 
 void BM_LevelStateHash(benchmark::State& state) {
@@ -172,9 +198,9 @@ void BM_LevelStateHash(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DataVersion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataVersion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelStateHash)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RecordingCost)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecordingCost)->ArgsProduct({{2, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_DesktopMinuteSize)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

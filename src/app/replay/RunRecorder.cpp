@@ -105,8 +105,9 @@ RunRecorder::RunRecorder(GameHost& host, Options options) : host_(host), options
     head["version"] = SCOPELINE_VERSION;
     head["mode"] = options_.mode;
     head["seed"] = rt.config().seed;
-    head["data"] = replay::dataVersion(ho.dataDir);
+    head["data"] = replay::dataVersion(ho.dataDir, ho.profileDir / "cache" / "data-version.json");
     head["fps"] = ho.fps;
+    head["hashEvery"] = replay::kHashEvery;
     head["clock"] = {{"mode", clock.mode() == DeviceClock::Mode::Following ? "following" : "simulated"},
                      {"start", DeviceClock::format(clock.origin())}};
     if (auto* s = rt.system<ServicesSystem>()) {
@@ -230,6 +231,13 @@ void RunRecorder::frameStarting(float dt, std::chrono::system_clock::duration re
 
 void RunRecorder::recordInput(uint64_t f) {
     Input::Fed now = host_.runtime().input().fed();
+    if (!replay::anyInput(now, lastInput_)) {
+        // Most frames: nothing fed, nothing to write.
+        flushDrags();
+        lastTouch_.reset();
+        lastInput_ = std::move(now);
+        return;
+    }
     if (replay::isDrag(now, lastInput_, lastTouch_)) {
         if (drags_.empty()) dragsFrom_ = f;
         drags_.emplace_back(now.touches[0].deltaPosition.x, now.touches[0].deltaPosition.y);

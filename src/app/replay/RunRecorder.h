@@ -3,7 +3,7 @@
 // seed, the data version, the stored settings at the start, the frame times that were not the
 // fixed step, every command that reached the game (script lines, the autoplay bot's steps,
 // the desktop's taps and slider moves, advert closes, clock jumps), the input of each frame,
-// the device clock's corrections, scene changes and a state hash every 60th frame.
+// the device clock's corrections, scene changes and a state hash every 240th frame.
 //
 // Old recordings are pruned when a new one starts: the newest kRecordingsKept, and no more
 // than kBytesKept together. A run that ends in a failed script, or crashes, leaves a copy

@@ -1,6 +1,10 @@
 #include "app/replay/RunRecording.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -9,26 +13,84 @@ namespace scope::replay {
 
 using nlohmann::json;
 
+uint64_t Hash::digest() const {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (uint64_t l : lane) {
+        h = (h ^ l) * kPrime;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
 std::string Hash::hex() const {
     char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(digest()));
     return buf;
 }
 
-std::string dataVersion(const std::filesystem::path& dataDir) {
+namespace {
+uint64_t fileHash(const std::filesystem::path& file, std::vector<char>& buf) {
+    Hash h;
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) return 0;
+    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), in)) > 0;) h.bytes(buf.data(), n);
+    std::fclose(in);
+    return h.digest();
+}
+}  // namespace
+
+std::string dataVersion(const std::filesystem::path& dataDir, const std::filesystem::path& cacheFile) {
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
     std::error_code ec;
+    // Paths relative to the folder by their text alone: no look-ups on the disk.
     for (fs::recursive_directory_iterator it(dataDir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), dataDir, ec));
+        if (it->is_regular_file(ec)) files.push_back(it->path().lexically_relative(dataDir));
     std::sort(files.begin(), files.end());
+    // The cache: {"folder": DATA FOLDER, "files": {"PATH": [size, mtime ns, hash], ...}}, for
+    // one data folder; anything unreadable in it is ignored.
+    const std::string folder = fs::absolute(dataDir, ec).lexically_normal().string();
+    json cache = json::object();
+    if (!cacheFile.empty()) {
+        std::ifstream in(cacheFile, std::ios::binary);
+        if (in) cache = json::parse(in, nullptr, false);
+        const bool fits = cache.is_object() && cache.contains("folder") && cache["folder"] == folder &&
+                          cache.contains("files") && cache["files"].is_object();
+        if (!fits) cache = {{"folder", folder}, {"files", json::object()}};
+    }
+    json& known = cache["files"];
+    bool changed = false;
     Hash h;
-    std::vector<char> buf(1 << 16);
+    std::vector<char> buf;
     for (const fs::path& f : files) {
-        h.text(f.generic_string());
-        std::ifstream in(dataDir / f, std::ios::binary);
-        while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0)
-            h.bytes(buf.data(), static_cast<size_t>(in.gcount()));
+        const std::string name = f.generic_string();
+        struct stat st {};
+        const bool listed = ::stat((dataDir / f).c_str(), &st) == 0;
+        const auto size = static_cast<uint64_t>(st.st_size);
+        const auto mtime = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000ull + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+        uint64_t fh = 0;
+        const json* c = known.contains(name) ? &known[name] : nullptr;
+        if (listed && c && c->is_array() && c->size() == 3 && (*c)[0] == size && (*c)[1] == mtime && (*c)[2].is_number_unsigned()) {
+            fh = (*c)[2].get<uint64_t>();
+        } else {
+            if (buf.empty()) buf.resize(1 << 16);
+            fh = fileHash(dataDir / f, buf);
+            if (listed) known[name] = {size, mtime, fh};
+            changed = true;
+        }
+        h.text(name);
+        h.word(fh);
+    }
+    if (changed && !cacheFile.empty()) {
+        // Written aside and renamed, so a reader never meets half a file.
+        fs::create_directories(cacheFile.parent_path(), ec);
+        const fs::path part = cacheFile.string() + "." + std::to_string(::getpid()) + ".part";
+        {
+            std::ofstream out(part, std::ios::binary);
+            out << cache.dump();
+        }
+        fs::rename(part, cacheFile, ec);
+        if (ec) fs::remove(part, ec);
     }
     return h.hex();
 }
@@ -81,10 +143,11 @@ void hashSettings(Hash& h, const StoredSettings& s) {
         auto v = s.Get(k);
         if (!v) continue;
         h.text(k);
-        h.value(static_cast<uint8_t>(v->index()));
-        if (auto* i = std::get_if<int>(&*v)) h.value(*i);
-        else if (auto* f = std::get_if<float>(&*v)) h.value(*f);
-        else h.text(std::get<std::string>(*v));
+        uint64_t kindAndNumber = static_cast<uint64_t>(v->index()) << 32;
+        if (auto* i = std::get_if<int>(&*v)) kindAndNumber |= static_cast<uint32_t>(*i);
+        else if (auto* f = std::get_if<float>(&*v)) kindAndNumber |= std::bit_cast<uint32_t>(*f);
+        h.word(kindAndNumber);
+        if (auto* t = std::get_if<std::string>(&*v)) h.text(*t);
     }
 }
 }  // namespace
@@ -98,21 +161,29 @@ std::string settingsDigest(const StoredSettings& s) {
 std::string stateHash(Runtime& rt) {
     Hash clock, objects, settings;
     const Time& t = rt.time();
-    clock.value(t.frameCount);
-    clock.value(t.time);
-    clock.value(t.timeScale());
+    clock.word(t.frameCount);
+    clock.word(std::bit_cast<uint64_t>(static_cast<double>(t.time)));
+    clock.word(std::bit_cast<uint32_t>(t.timeScale()));
     clock.text(rt.activeScene());
-    rt.forEachObject([&](GameObject* o) {
+    static_assert(sizeof(Vec3) == 12 && sizeof(Quat) == 16);
+    struct Placed {
+        float f[10];  // position, rotation, scale
+    } placed;
+    rt.findFirst(true, [&](GameObject* o) {
         objects.text(o->name);
-        objects.value(o->activeSelf());
         const Transform& tr = o->transform();
-        objects.value(tr.localPosition);
-        objects.value(tr.localRotation);
-        objects.value(tr.localScale);
-        for (const auto& c : o->components()) {
-            objects.text(c->type().name);
-            objects.value(c->enabled());
-        }
+        std::memcpy(placed.f, &tr.localPosition, 12);
+        std::memcpy(placed.f + 3, &tr.localRotation, 16);
+        std::memcpy(placed.f + 7, &tr.localScale, 12);
+        objects.words(placed);
+        // The active flag, then a bit for each component's enabled flag, with their count.
+        const auto& comps = o->components();
+        uint64_t flags = (o->activeSelf() ? 1u : 0u) | static_cast<uint64_t>(comps.size()) << 48;
+        for (size_t i = 0; i < comps.size() && i < 47; ++i)
+            if (comps[i]->enabled()) flags |= 2ull << i;
+        objects.word(flags);
+        for (const auto& c : comps) objects.text(c->type().name);
+        return false;
     });
     hashSettings(settings, rt.settings());
     return clock.hex() + "-" + objects.hex() + "-" + settings.hex();
@@ -158,6 +229,12 @@ bool isDrag(const Input::Fed& now, const Input::Fed& before, const std::optional
     const Touch d = dragTouch(*last, t.deltaPosition);
     return t.fingerId == d.fingerId && t.phase == d.phase && t.position.x == d.position.x &&
            t.position.y == d.position.y;
+}
+
+bool anyInput(const Input::Fed& now, const Input::Fed& before) {
+    return !now.touches.empty() || !now.down.empty() || !now.up.empty() || now.scrollDelta != 0 ||
+           now.held != before.held || now.buttons != before.buttons || now.screenSize.x != before.screenSize.x ||
+           now.screenSize.y != before.screenSize.y;
 }
 
 json inputJson(const Input::Fed& now, const Input::Fed& before) {

@@ -3,7 +3,7 @@
 // seed, device clock and frame times, and every recorded command and input before the frame
 // it reached. It checks the run as it goes and stops at the first place it differs from the
 // recording: a command that now fails or now holds, another scene, another game state at a
-// 60th frame, other stored settings at the end. A different data folder alone is only
+// hashed frame, other stored settings at the end. A different data folder alone is only
 // reported: the frame where the run then parts is what matters.
 //
 // Where the frames are played is the stage's business: headless as fast as they go, or in

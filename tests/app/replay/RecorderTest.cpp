@@ -13,6 +13,7 @@
 
 #include "app/host/GameHost.h"
 #include "app/replay/RunRecorder.h"
+#include "app/replay/RunRecording.h"
 #include "app/replay/RunReplay.h"
 #include "app/script/CommandJournal.h"
 #include "app/script/ScriptPath.h"
@@ -144,6 +145,27 @@ TEST_F(DesktopStyleRun, ReplaysAsTheSameRunAndAMissingInputIsFound) {
     // --until-frame stops early and says so.
     EXPECT_EQ(replay(file, replayed.path() / "early", "--until-frame 10", out), 0) << out;
     EXPECT_NE(out.find("stopped at frame 10"), std::string::npos) << out;
+}
+
+// The data version's cache spares reading files that did not change, and never hides one
+// that did: an edit of the same size, a cache left by another data folder, a torn cache.
+TEST(ReplayFiles, TheDataVersionSeesEveryEditThroughItsCache) {
+    TempDir d;
+    const fs::path data = d.path() / "data", cache = d.path() / "cache" / "data-version.json";
+    d.write("data/scenes/a.json", "{\"x\": 1}");
+    d.write("data/audio/b.wav", "RIFF");
+    const std::string plain = replay::dataVersion(data);
+    EXPECT_EQ(replay::dataVersion(data, cache), plain) << "made the cache";
+    EXPECT_EQ(replay::dataVersion(data, cache), plain) << "read from the cache";
+    d.write("data/scenes/a.json", "{\"x\": 2}");
+    const std::string edited = replay::dataVersion(data);
+    EXPECT_NE(edited, plain);
+    EXPECT_EQ(replay::dataVersion(data, cache), edited);
+    fs::copy(data, d.path() / "other", fs::copy_options::recursive);
+    d.write("other/scenes/a.json", "{\"x\": 3}");
+    EXPECT_EQ(replay::dataVersion(d.path() / "other", cache), replay::dataVersion(d.path() / "other"));
+    std::ofstream(cache, std::ios::binary) << "{\"folder\": 5, \"files\": [";
+    EXPECT_EQ(replay::dataVersion(data, cache), edited);
 }
 
 TEST(ReplayFiles, BadRecordingsAreRefusedWithTheReason) {

@@ -16,8 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr uint64_t kEvery = 60;  // frames between the hashes compared
+
 struct Played {
-    std::vector<std::string> hashes;  // every 60th frame
+    std::vector<std::string> hashes;  // every kEvery frames
     std::string settings;
     int exit = -1;
 };
@@ -35,7 +37,7 @@ Played play(const fs::path& script) {
     const float dt = host.fixedStep();
     ScriptRunner runner(host.runtime(), dt, [&] {
         host.frame(dt);
-        if (host.runtime().time().frameCount % replay::kHashEvery == 0)
+        if (host.runtime().time().frameCount % kEvery == 0)
             p.hashes.push_back(replay::stateHash(host.runtime()));
     });
     EXPECT_TRUE(runner.load(text, script.string(), error)) << error;
@@ -57,7 +59,7 @@ TEST(SameProcess, ASecondGamePlaysAsTheFirst) {
         ASSERT_EQ(first.hashes.size(), second.hashes.size());
         for (size_t i = 0; i < first.hashes.size(); ++i)
             ASSERT_EQ(first.hashes[i], second.hashes[i])
-                << "frame " << (i + 1) * replay::kHashEvery << ": "
+                << "frame " << (i + 1) * kEvery << ": "
                 << replay::stateDifference(second.hashes[i], first.hashes[i]);
         EXPECT_EQ(first.settings, second.settings);
     }
