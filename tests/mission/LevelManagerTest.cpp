@@ -108,7 +108,7 @@ TEST_F(LevelManagerTest, RestrictedMissionFailsOnceOnAKillThatCountsForNothing) 
     ASSERT_TRUE(m.restricted());
     // A kill that counts for one objective does not fail against the other.
     m.targetKilled("Spotter");
-    run(1.5);
+    seconds(1.5);
     EXPECT_FALSE(MissionTestAccess::failed(m));
     EXPECT_FALSE(active("/Popups/Fail"));
     EXPECT_EQ(LevelManager::SkipCounter, 0);
@@ -116,14 +116,14 @@ TEST_F(LevelManagerTest, RestrictedMissionFailsOnceOnAKillThatCountsForNothing) 
     m.targetKilled("Civilian");
     EXPECT_TRUE(MissionTestAccess::failed(m));
     EXPECT_EQ(coins(), 200);
-    run(1.1);
+    seconds(1.1);
     EXPECT_EQ(LevelManager::SkipCounter, 1);
     EXPECT_TRUE(active("/Popups/Fail"));
     m.targetKilled("Spotter");
-    run(0.2);  // the stop request froze the game behind the popup
+    seconds(0.2);  // the stop request froze the game behind the popup
     EXPECT_EQ(rt->time().timeScale(), 0.0f);
     rt->time().setTimeScale(1, "test");
-    run(1.1);
+    seconds(1.1);
     EXPECT_EQ(LevelManager::SkipCounter, 0);  // the second failure showed the skip offer
     EXPECT_TRUE(active("/Popups/FailSkip"));
 }
@@ -159,14 +159,14 @@ TEST_F(LevelManagerTest, LastKillStartsTheSuccessSequenceOnTheNextFrame) {
     frames(1, kFrame);
     EXPECT_FALSE(active("/Arrows/A0"));
     EXPECT_FALSE(m.startLevel);
-    run(0.45);
+    seconds(0.45);
     EXPECT_FALSE(active("/Popups/Banner"));
-    run(0.1);
+    seconds(0.1);
     EXPECT_TRUE(active("/Popups/Banner"));
     EXPECT_EQ(rt->audio().history.back(), "success");
-    run(3.9);
+    seconds(3.9);
     EXPECT_FALSE(active("/Popups/Success"));
-    run(0.1);
+    seconds(0.1);
     EXPECT_TRUE(active("/Popups/Success"));
     EXPECT_TRUE(at("/Player/Rig")->GetComponent<PlayerController>()->zoomEnd);
 }
@@ -300,12 +300,12 @@ TEST_F(LevelManagerTest, CountdownExpiresOnlyBelowZeroAndStandsStillWhileFrozen)
     frames(1, kFrame);  // below zero: expired, held at 0, failure sequence
     EXPECT_FALSE(active("/HUD/Controls"));
     EXPECT_EQ(m.timeLeft, 0.0f);
-    run(1.1);
+    seconds(1.1);
     EXPECT_TRUE(active("/Popups/Fail"));
     // It runs once per level: a later pickup changes the number, nothing restarts it.
     rt->time().setTimeScale(1, "test");
     m.timeLeft = 10;
-    run(1);
+    seconds(1);
     EXPECT_EQ(m.timeLeft, 10.0f);
 }
 
