@@ -263,16 +263,16 @@ TEST_F(CivilianPanic, FiresOnce) {
 
 TEST_F(CivilianPanic, APanicCallSetsThePatrollingCrowdOffOnce) {
     // A civilian walking a patrol under its controller leaves it to run.
-    auto* walkerCiv = obj("/Civ1");
+    auto* walkerCiv = at("/Civ1");
     walkerCiv->AddComponent<NpcController>();
-    get<FleeCivillians>("/PanicZone")->panic();
+    comp<FleeCivillians>("/PanicZone")->panic();
     EXPECT_TRUE(fleeing("Civ1"));
     EXPECT_TRUE(fleeing("Civ2"));
-    EXPECT_TRUE(get<NpcController>("/Civ1")->navigationStopped());
-    EXPECT_FALSE(obj("/PanicZone")->activeSelf());
-    get<PathMover>("/Civ2")->StopMoving();
-    get<FleeCivillians>("/PanicZone")->panic();
-    EXPECT_FALSE(get<PathMover>("/Civ2")->moving()) << "set off once";
+    EXPECT_TRUE(comp<NpcController>("/Civ1")->navigationStopped());
+    EXPECT_FALSE(at("/PanicZone")->activeSelf());
+    comp<PathMover>("/Civ2")->StopMoving();
+    comp<FleeCivillians>("/PanicZone")->panic();
+    EXPECT_FALSE(comp<PathMover>("/Civ2")->moving()) << "set off once";
 }
 
 // ---- hearing shots ----------------------------------------------------------------------------
@@ -304,15 +304,15 @@ protected:
         objects.push_back(listener("PastRange", {0, 0, 130}, 5, "/PastRangeMark"));  // beyond the rifle's reach
         objects.push_back(listener("Dead", {0, 0, 20}, 5, "/DeadMark"));
         play(objects);
-        get<CharacterDamage>("/Dead")->hitPoints = 0;
+        comp<CharacterDamage>("/Dead")->hitPoints = 0;
     }
-    void shoot() { KitHooks::weaponFired.emit(*get<WeaponController>("/Rifle")); }
-    bool alarmedMark(const std::string& name) { return !obj("/" + name + "Mark")->activeSelf(); }
+    void shoot() { KitHooks::weaponFired.emit(*comp<WeaponController>("/Rifle")); }
+    bool alarmedMark(const std::string& name) { return !at("/" + name + "Mark")->activeSelf(); }
 };
 
 TEST_F(ShotAlarms, ANearShotAlarmsAfterTheReactionTimeOnlyTheLivingWithinHearing) {
     shoot();
-    EXPECT_TRUE(get<ShotAlarm>("/NearLine")->alarmed);
+    EXPECT_TRUE(comp<ShotAlarm>("/NearLine")->alarmed);
     EXPECT_FALSE(alarmedMark("NearLine")) << "not before the reaction time";
     frames(40);  // 0.67 s
     const struct {
@@ -321,17 +321,17 @@ TEST_F(ShotAlarms, ANearShotAlarmsAfterTheReactionTimeOnlyTheLivingWithinHearing
     } cases[] = {{"NearLine", true}, {"Wide", false}, {"Behind", false}, {"Shooter", true},
                  {"PastRange", false}, {"Dead", false}};
     for (const auto& c : cases) EXPECT_EQ(alarmedMark(c.name), c.alarmed) << c.name;
-    EXPECT_TRUE(get<NpcController>("/NearLine")->huntPlayer) << "a gunman turns on the shooter";
-    EXPECT_FALSE(get<NpcController>("/Shooter")->huntPlayer);
+    EXPECT_TRUE(comp<NpcController>("/NearLine")->huntPlayer) << "a gunman turns on the shooter";
+    EXPECT_FALSE(comp<NpcController>("/Shooter")->huntPlayer);
 }
 
 TEST_F(ShotAlarms, AnNpcReactsOnceAndNotAfterDyingInTheReactionTime) {
     shoot();
     frames(40);
-    obj("/NearLineMark")->SetActive(true);
+    at("/NearLineMark")->SetActive(true);
     shoot();
-    get<ShotAlarm>("/Wide")->alarm();  // a bound timer or a bystander's death
-    get<CharacterDamage>("/Wide")->hitPoints = 0;
+    comp<ShotAlarm>("/Wide")->alarm();  // a bound timer or a bystander's death
+    comp<CharacterDamage>("/Wide")->hitPoints = 0;
     frames(40);
     EXPECT_FALSE(alarmedMark("NearLine")) << "the second shot is not a second alarm";
     EXPECT_FALSE(alarmedMark("Wide")) << "killed before it could react";
