@@ -9,6 +9,7 @@
 #include "kit/PlayerController.h"
 #include "mission/LevelMission.h"
 #include "mission/MissionScene.h"
+#include "platform/media/Light.h"
 #include "platform/ui/UIRect.h"
 #include "state/stored_keys.h"
 
@@ -294,6 +295,23 @@ void LevelManager::disableEnemies() {
 
 void LevelManager::activatingEnemies(int quest) {
     if (GameObject* group = entry(zoneEnemies, quest, "zoneEnemies")) group->SetActive(true);
+}
+
+// Of the target markers only the mission's own shows: the one its success hides.
+void LevelManager::showMissionMarker(int quest) {
+    const int own = successArrow(quest);
+    for (size_t i = 0; i < arrow.size(); ++i)
+        if (GameObject* a = arrow[i].get()) a->SetActive(static_cast<int>(i) == own);
+}
+
+// A mission played at dusk or at night has its sun in its zone group, which wakes only when
+// play starts; taken out of the group now, it lights the statement and the briefing too.
+void LevelManager::lightWithMissionSky(int quest) {
+    GameObject* group = quest >= 0 && static_cast<size_t>(quest) < zoneEnemies.size() ? zoneEnemies[static_cast<size_t>(quest)].get() : nullptr;
+    if (!group) return;
+    const std::vector<GameObject*> children = group->children();
+    for (GameObject* c : children)
+        if (c->GetComponent<Light>()) c->transform().SetParent(nullptr, true);
 }
 
 void LevelManager::resetEnemies(int quest) {

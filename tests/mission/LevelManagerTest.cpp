@@ -6,6 +6,7 @@
 
 #include "MissionFixture.h"
 #include "platform/devices/ServicesSystem.h"
+#include "platform/media/Light.h"
 #include "platform/ui/UIRect.h"
 
 namespace scope::test {
@@ -125,6 +126,27 @@ TEST_F(LevelManagerTest, RestrictedMissionFailsOnceOnAKillThatCountsForNothing) 
     seconds(1.1);
     EXPECT_EQ(LevelManager::SkipCounter, 0);  // the second failure showed the skip offer
     EXPECT_TRUE(active("/Popups/FailSkip"));
+}
+
+TEST_F(LevelManagerTest, OnlyTheMissionsMarkerShowsAndItsOwnSunLightsTheBriefing) {
+    struct Case {
+        int quest;
+        int marker;  // the one arrow shown, -1 none
+        bool ownSun;
+    } cases[] = {{0, 0, false}, {1, 1, true}, {2, 2, false}, {4, -1, false}};
+    for (const Case& c : cases) {
+        startLevel(1, 0, c.quest);
+        // Mission 2 plays at night: its sun waits in its zone group.
+        rt->CreateObject("Zone1Sun", at("/Zones/Zone1"))->AddComponent<Light>()->night = 1;
+        frames(2, kFrame);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(active("/Arrows/A" + std::to_string(i)), i == c.marker) << "quest " << c.quest << ", arrow " << i;
+        // Before play starts, while the statement and the briefing show.
+        Light* sun = rt->FindObjectOfType<Light>();
+        EXPECT_EQ(sun != nullptr, c.ownSun) << "quest " << c.quest;
+        if (sun) EXPECT_EQ(sun->night, 1.0f);
+        EXPECT_FALSE(active("/Zones/Zone1/Guard")) << "the zone itself still waits for play";
+    }
 }
 
 TEST_F(LevelManagerTest, LastKillStartsTheSuccessSequenceOnTheNextFrame) {
