@@ -65,7 +65,7 @@ struct Played {
 Played playMission(MissionId mission, bool record, bool laterLaunch) {
     Played p;
     ScratchProfile profile;
-    if (laterLaunch) replay::dataVersion(dataDir(), profile.path / "cache" / "data-version.json");
+    if (laterLaunch) replay::dataVersion(dataDir(), profile.path / "cache" / "data-version.txt");
     const double t0 = threadSeconds();
     HostOptions o;
     o.dataDir = dataDir();
@@ -161,7 +161,7 @@ void BM_DesktopMinuteSize(benchmark::State& state) {
 void BM_DataVersion(benchmark::State& state) {
     const bool laterLaunch = state.range(0) != 0;
     ScratchProfile profile;
-    const auto cache = profile.path / "cache" / "data-version.json";
+    const auto cache = profile.path / "cache" / "data-version.txt";
     if (laterLaunch) replay::dataVersion(dataDir(), cache);
     for (auto _ : state) {
         if (!laterLaunch) {

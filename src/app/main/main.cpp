@@ -75,10 +75,6 @@ int runHeadless(const CommandLine& cl) {
 }
 
 int runReplay(const CommandLine& cl) {
-    if (!cl.headless) {
-        if (FrontEnd::hasDesktop()) return FrontEnd::runDesktop(cl);
-        std::cerr << "scopeline: this build has no desktop; playing " << cl.replay.string() << " without a window\n";
-    }
     ReplayOptions o;
     o.file = cl.replay;
     o.dataDir = cl.data.empty() ? std::filesystem::path(SCOPELINE_DATA_DIR) : cl.data;
@@ -124,7 +120,8 @@ int main(int argc, char** argv) {
         std::cout << fieldReference();
         return 0;
     }
-    if (!cl.replay.empty()) return runReplay(cl);
+    // A replay without --headless plays in the desktop window.
+    if (!cl.replay.empty()) return cl.headless ? runReplay(cl) : runDesktop(cl, argv);
     if (cl.headless || cl.autoplay) return runHeadless(cl);
     return runDesktop(cl, argv);
 }

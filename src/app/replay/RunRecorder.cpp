@@ -105,7 +105,7 @@ RunRecorder::RunRecorder(GameHost& host, Options options) : host_(host), options
     head["version"] = SCOPELINE_VERSION;
     head["mode"] = options_.mode;
     head["seed"] = rt.config().seed;
-    head["data"] = replay::dataVersion(ho.dataDir, ho.profileDir / "cache" / "data-version.json");
+    head["data"] = replay::dataVersion(ho.dataDir, ho.profileDir / "cache" / "data-version.txt");
     head["fps"] = ho.fps;
     head["hashEvery"] = replay::kHashEvery;
     head["clock"] = {{"mode", clock.mode() == DeviceClock::Mode::Following ? "following" : "simulated"},

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
+#include <map>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -39,6 +41,34 @@ uint64_t fileHash(const std::filesystem::path& file, std::vector<char>& buf) {
 }
 }  // namespace
 
+namespace {
+// The data version's cache, a text file: the data folder on the first line, then a line per
+// file, "SIZE MTIME_NS HASH PATH" (decimal, decimal, hex). Read without a JSON parser: it is
+// read on every launch.
+struct CachedFile {
+    uint64_t size = 0, mtime = 0, hash = 0;
+};
+std::map<std::string, CachedFile, std::less<>> readCache(const std::filesystem::path& file, const std::string& folder) {
+    std::map<std::string, CachedFile, std::less<>> out;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line) || line != folder) return out;
+    while (std::getline(in, line)) {
+        CachedFile c;
+        const char* p = line.data();
+        const char* end = p + line.size();
+        auto field = [&](uint64_t& v, int base) {
+            auto [q, ec] = std::from_chars(p, end, v, base);
+            if (ec != std::errc() || q == end || *q != ' ') return false;
+            p = q + 1;
+            return true;
+        };
+        if (field(c.size, 10) && field(c.mtime, 10) && field(c.hash, 16) && p < end) out[std::string(p, end)] = c;
+    }
+    return out;
+}
+}  // namespace
+
 std::string dataVersion(const std::filesystem::path& dataDir, const std::filesystem::path& cacheFile) {
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
@@ -47,48 +77,40 @@ std::string dataVersion(const std::filesystem::path& dataDir, const std::filesys
     for (fs::recursive_directory_iterator it(dataDir, ec), end; !ec && it != end; it.increment(ec))
         if (it->is_regular_file(ec)) files.push_back(it->path().lexically_relative(dataDir));
     std::sort(files.begin(), files.end());
-    // The cache: {"folder": DATA FOLDER, "files": {"PATH": [size, mtime ns, hash], ...}}, for
-    // one data folder; anything unreadable in it is ignored.
     const std::string folder = fs::absolute(dataDir, ec).lexically_normal().string();
-    json cache = json::object();
-    if (!cacheFile.empty()) {
-        std::ifstream in(cacheFile, std::ios::binary);
-        if (in) cache = json::parse(in, nullptr, false);
-        const bool fits = cache.is_object() && cache.contains("folder") && cache["folder"] == folder &&
-                          cache.contains("files") && cache["files"].is_object();
-        if (!fits) cache = {{"folder", folder}, {"files", json::object()}};
-    }
-    json& known = cache["files"];
+    auto cache = cacheFile.empty() ? decltype(readCache({}, {})){} : readCache(cacheFile, folder);
     bool changed = false;
     Hash h;
     std::vector<char> buf;
+    std::string written = folder + "\n";
     for (const fs::path& f : files) {
         const std::string name = f.generic_string();
         struct stat st {};
         const bool listed = ::stat((dataDir / f).c_str(), &st) == 0;
-        const auto size = static_cast<uint64_t>(st.st_size);
-        const auto mtime = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000ull + static_cast<uint64_t>(st.st_mtim.tv_nsec);
-        uint64_t fh = 0;
-        const json* c = known.contains(name) ? &known[name] : nullptr;
-        if (listed && c && c->is_array() && c->size() == 3 && (*c)[0] == size && (*c)[1] == mtime && (*c)[2].is_number_unsigned()) {
-            fh = (*c)[2].get<uint64_t>();
+        CachedFile now;
+        now.size = static_cast<uint64_t>(st.st_size);
+        now.mtime = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000ull + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+        auto c = cache.find(name);
+        if (listed && c != cache.end() && c->second.size == now.size && c->second.mtime == now.mtime) {
+            now.hash = c->second.hash;
         } else {
             if (buf.empty()) buf.resize(1 << 16);
-            fh = fileHash(dataDir / f, buf);
-            if (listed) known[name] = {size, mtime, fh};
+            now.hash = fileHash(dataDir / f, buf);
             changed = true;
         }
         h.text(name);
-        h.word(fh);
+        h.word(now.hash);
+        if (!listed) continue;
+        char nums[64];
+        std::snprintf(nums, sizeof nums, "%llu %llu %llx ", static_cast<unsigned long long>(now.size),
+                      static_cast<unsigned long long>(now.mtime), static_cast<unsigned long long>(now.hash));
+        written += nums + name + "\n";
     }
     if (changed && !cacheFile.empty()) {
         // Written aside and renamed, so a reader never meets half a file.
         fs::create_directories(cacheFile.parent_path(), ec);
         const fs::path part = cacheFile.string() + "." + std::to_string(::getpid()) + ".part";
-        {
-            std::ofstream out(part, std::ios::binary);
-            out << cache.dump();
-        }
+        std::ofstream(part, std::ios::binary) << written;
         fs::rename(part, cacheFile, ec);
         if (ec) fs::remove(part, ec);
     }

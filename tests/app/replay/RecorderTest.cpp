@@ -151,7 +151,7 @@ TEST_F(DesktopStyleRun, ReplaysAsTheSameRunAndAMissingInputIsFound) {
 // that did: an edit of the same size, a cache left by another data folder, a torn cache.
 TEST(ReplayFiles, TheDataVersionSeesEveryEditThroughItsCache) {
     TempDir d;
-    const fs::path data = d.path() / "data", cache = d.path() / "cache" / "data-version.json";
+    const fs::path data = d.path() / "data", cache = d.path() / "cache" / "data-version.txt";
     d.write("data/scenes/a.json", "{\"x\": 1}");
     d.write("data/audio/b.wav", "RIFF");
     const std::string plain = replay::dataVersion(data);
@@ -164,7 +164,7 @@ TEST(ReplayFiles, TheDataVersionSeesEveryEditThroughItsCache) {
     fs::copy(data, d.path() / "other", fs::copy_options::recursive);
     d.write("other/scenes/a.json", "{\"x\": 3}");
     EXPECT_EQ(replay::dataVersion(d.path() / "other", cache), replay::dataVersion(d.path() / "other"));
-    std::ofstream(cache, std::ios::binary) << "{\"folder\": 5, \"files\": [";
+    std::ofstream(cache, std::ios::binary) << (data.string() + "\n12 x");
     EXPECT_EQ(replay::dataVersion(data, cache), edited);
 }
 
