@@ -308,6 +308,8 @@ private:
     void showTargets();
     void separateChildEnemies(GameObject* enemies);
     void activatingEnemies(int quest);
+    void showMissionMarker(int quest);
+    void lightWithMissionSky(int quest);
 
     // ---- start ----
     void OnPlayableDirectorStopped(TimelinePlayer& director);

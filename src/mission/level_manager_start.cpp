@@ -73,6 +73,8 @@ void LevelManager::Start() {
         log("Level Mode");
         setLevelID(questId);
         disableEnemies();
+        showMissionMarker(questId);
+        lightWithMissionSky(questId);
         timeLeft = 1500;
         return;
     }

@@ -22,7 +22,8 @@ inline std::string managerObject(const std::string& name, const std::string& suf
 
 class AdsFixture : public RuntimeFixture {
 protected:
-    static constexpr float kFrame = 0.25f;
+    static constexpr int kFramesPerSecond = 4;
+    static constexpr float kFrame = 1.0f / kFramesPerSecond;
     ServicesSystem* svc = nullptr;  // owned by rt
 
     ~AdsFixture() override { rt.reset(); }  // scene objects go before the services they use
@@ -44,7 +45,7 @@ protected:
         rt->loadBuildList();
         rt->loadSceneNow(sceneName);
     }
-    void run(double seconds) { frames(static_cast<int>(seconds / kFrame + 0.5), kFrame); }
+    void run(double s) { seconds(s, kFramesPerSecond); }
     // Past initialisation (0.2 s) and the first loads (0.5 s) of every format.
     void runUntilLoaded() { run(1.0); }
 
@@ -52,11 +53,6 @@ protected:
     LocalAdNetwork& ads() { return svc->localAds(); }
     StoredSettings& store() { return rt->settings(); }
     const std::vector<AnalyticsRecord>& events() { return svc->analyticsLog().events(); }
-    size_t logCount(const std::string& line) {
-        size_t n = 0;
-        for (const std::string& l : rt->log().lines()) n += l == line;
-        return n;
-    }
     bool logContains(const std::string& text) { return rt->log().containsSince(0, text); }
 };
 

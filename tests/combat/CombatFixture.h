@@ -164,21 +164,6 @@ protected:
         return o ? o->GetComponent<NpcController>() : nullptr;
     }
     Transform* attacker() { return &at("/Shooter")->transform(); }
-    bool logged(const std::string& line) const {
-        for (const auto& l : rt->log().lines())
-            if (l == line) return true;
-        return false;
-    }
-    int countLogged(const std::string& line) const {
-        int n = 0;
-        for (const auto& l : rt->log().lines()) n += l == line;
-        return n;
-    }
-    // Steps frames of 1/60 s until `seconds` of game time have passed.
-    void advance(double seconds) {
-        double until = rt->time().time + seconds;
-        while (rt->time().time < until - 1e-9) frames(1);
-    }
 };
 
 inline json shooter() { return json{{"name", "Shooter"}, {"position", {0, 1.6, -30}}}; }

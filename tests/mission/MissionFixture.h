@@ -211,8 +211,6 @@ protected:
         rt->loadBuildList();
         rt->loadSceneNow("Level");
     }
-    // Runs `seconds` of frames at 60 per second.
-    void run(double seconds) { frames(static_cast<int>(seconds * 60 + 0.5), kFrame); }
 
     LevelManager& manager() { return *at("/GameManager")->GetComponent<LevelManager>(); }
     GuiFunctions& gui() { return *at("/GameManager")->GetComponent<GuiFunctions>(); }
@@ -222,11 +220,6 @@ protected:
     }
     std::string textAt(const std::string& path) { return at(path)->GetComponentInChildren<Text>(true)->text; }
     int coins() { return rt->settings().GetInt(keys::TotalScore); }
-    size_t logCount(const std::string& line) {
-        size_t n = 0;
-        for (const std::string& l : rt->log().lines()) n += l == line;
-        return n;
-    }
     // Confirms the statement popup and starts play (level mode).
     void startPlay() {
         manager().AfterStartok();

@@ -12,7 +12,7 @@ void loadinBarMainMenu::describe(TypeBuilder<loadinBarMainMenu>& t) {
     t.field("mainScreen", &loadinBarMainMenu::mainScreen)
         .field("loadingCanvas", &loadinBarMainMenu::loadingCanvas)
         .field("loadingSlider", &loadinBarMainMenu::loadingSlider)
-        .field("speed", &loadinBarMainMenu::speed);
+        .field("speed", &loadinBarMainMenu::speed).unit("frames").atLeast(1);
 }
 
 void loadinBarMainMenu::showLoadingScreen(bool on) {
