@@ -11,6 +11,7 @@
 #include "kit/NpcController.h"
 #include "kit/NpcRegistry.h"
 #include "kit/NpcSpawner.h"
+#include "kit/PersonFigure.h"
 #include "kit/PlayerController.h"
 #include "kit/PlayerWalker.h"
 #include "kit/PlayerWeapons.h"
@@ -47,13 +48,17 @@ constexpr float kBlastDepth = 2.5f;
 }  // namespace
 
 void CharacterDamage::describe(TypeBuilder<CharacterDamage>& t) {
-    t.field("onDie", &CharacterDamage::onDie).field("hitPoints", &CharacterDamage::hitPoints).unit("hit points");
-    t.field("attackForce", &CharacterDamage::attackForce).field("gunItem", &CharacterDamage::gunItem);
-    t.field("gunObj", &CharacterDamage::gunObj).field("gunItemRotation", &CharacterDamage::gunItemRotation);
+    t.field("onDie", &CharacterDamage::onDie)
+        .field("hitPoints", &CharacterDamage::hitPoints).unit("hit points");
+    t.field("attackForce", &CharacterDamage::attackForce).unit("N s").atLeast(0)
+        .field("gunItem", &CharacterDamage::gunItem);
+    t.field("gunObj", &CharacterDamage::gunObj)
+        .field("gunItemRotation", &CharacterDamage::gunItemRotation).unit("degrees");
     t.field("ragdollActive", &CharacterDamage::ragdollActive);
     t.field("deadReplacement", &CharacterDamage::deadReplacement).field("dieSound", &CharacterDamage::dieSound);
     t.field("notParent", &CharacterDamage::notParent).field("removeBody", &CharacterDamage::removeBody);
-    t.field("bodyStayTime", &CharacterDamage::bodyStayTime).unit("s").field("gunStayTime", &CharacterDamage::gunStayTime).unit("s");
+    t.field("bodyStayTime", &CharacterDamage::bodyStayTime).unit("s").atLeast(0)
+        .field("gunStayTime", &CharacterDamage::gunStayTime).unit("s");
     t.field("RewardPoints", &CharacterDamage::RewardPoints).unit("coins").atLeast(0);
     t.field("sloMoDeathChance", &CharacterDamage::sloMoDeathChance).range(0, 1);
     t.field("sloMoBackstab", &CharacterDamage::sloMoBackstab);
@@ -279,6 +284,9 @@ void CharacterDamage::Die() {
     if (corpse) {
         RemoveBodyComponent = corpse->GetComponent<BodyRemover>();
         CopyTransformsRecurse(transform(), corpse->transform());
+        // The corpse wears the clothes of the one it replaces.
+        if (auto* figure = GetComponent<PersonFigure>())
+            if (auto* corpseFigure = corpse->GetComponent<PersonFigure>()) figure->dressLike(*corpseFigure);
 
         CapsuleCollider* capsule = ai ? ai->playerCapsule() : nullptr;
         if (capsule) {

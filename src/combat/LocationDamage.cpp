@@ -15,9 +15,12 @@ SCOPE_REGISTER(LocationDamage);
 
 void LocationDamage::describe(TypeBuilder<LocationDamage>& t) {
     t.field("AIComponent", &LocationDamage::AIComponent);
-    t.field("damageMultiplier", &LocationDamage::damageMultiplier).atLeast(0).field("damageForce", &LocationDamage::damageForce);
+    t.field("damageMultiplier", &LocationDamage::damageMultiplier).atLeast(0)
+        .field("damageForce", &LocationDamage::damageForce).unit("N s").atLeast(0);
     t.field("headShot", &LocationDamage::headShot).field("bodyshot", &LocationDamage::bodyshot);
-    t.field("sloMoKillChance", &LocationDamage::sloMoKillChance).range(0, 1).field("sloMoTime", &LocationDamage::sloMoTime).unit("s").atLeast(0);
+    t.field("sloMoKillChance", &LocationDamage::sloMoKillChance).range(0, 1)
+        .field("sloMoTime", &LocationDamage::sloMoTime).unit("s").atLeast(0);
+    t.field("headShotRange", &LocationDamage::headShotRange).unit("m").atLeast(0);
     t.field("bodyPart", &LocationDamage::bodyPart).field("specialAttack", &LocationDamage::specialAttack);
     t.op("KillSHOT", &LocationDamage::KillSHOT);
 }
@@ -26,6 +29,13 @@ void LocationDamage::OnEnable() {
     myTransform = &gameObject();
     headShotState = false;
     thisRigidBody = GetComponent<Rigidbody>();
+}
+
+void LocationDamage::armSpecialAttack() {
+    specialAttack = true;
+    sloMoKillChance = 1.0f;
+    bodyPart = BodyPart::Head;
+    damageMultiplier = 100.0f;
 }
 
 void LocationDamage::Start() { _gM = runtime().Find("GameManager"); }
@@ -85,7 +95,7 @@ void LocationDamage::executeApplyDamage(float damage, Vec3 attackDir, Vec3 attac
     if (headShot.empty() || headShotState || !me || isExplosion) return;
     cd = characterDamage();
     if (!cd || cd->hitPoints > 0) return;
-    if (!(distance(me->transform().position(), attackerPos) < kBulletCamDistance)) return;
+    if (!(distance(me->transform().position(), attackerPos) < headShotRange)) return;
     PositionalSound::Play(runtime(), headShot, me->transform().position(), 0.6f, 0.0f, 1.0f, 1.0f, 500.0f);
     runtime().audio().duckFor(kHeadShotDuck);
     if (sloMoKillChance >= runtime().random().value())

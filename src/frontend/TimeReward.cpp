@@ -13,9 +13,9 @@ SCOPE_REGISTER(TimeReward);
 Ref<TimeReward> TimeReward::instance;
 
 void TimeReward::describe(TypeBuilder<TimeReward>& t) {
-    t.field("timeInMinutes", &TimeReward::timeInMinutes)
+    t.field("timeInMinutes", &TimeReward::timeInMinutes).unit("min").atLeast(0)
         .field("claimButtom", &TimeReward::claimButtom)
-        .field("rewardCoins", &TimeReward::rewardCoins)
+        .field("rewardCoins", &TimeReward::rewardCoins).unit("coins").atLeast(0)
         .field("sound_touch", &TimeReward::sound_touch)
         .field("coinText", &TimeReward::coinText)
         .field("popUpPanel", &TimeReward::popUpPanel);
@@ -28,7 +28,7 @@ void TimeReward::Start() {
         return;
     }
     instance = this;
-    targetTime = runtime().platform().now() + std::chrono::minutes(timeInMinutes);
+    targetTime.restart(runtime().platform().now(), std::chrono::minutes(timeInMinutes));
     runtime().DontDestroyOnLoad(&gameObject());
 }
 
@@ -36,8 +36,8 @@ void TimeReward::Update() {
     if (instance.get() != this) return;  // a copy on its way out
     if (Canvas* c = GetComponent<Canvas>()) c->setEnabled(runtime().activeScene() == "MainMenu");
     const Clock::time_point now = runtime().platform().now();
-    if (targetTime > now) {
-        remainingTime = targetTime - now;
+    if (targetTime.running(now)) {
+        remainingTime = targetTime.remaining(now);
     } else if (Button* b = claimButtom.get()) {
         b->interactable = true;
     }
@@ -45,7 +45,7 @@ void TimeReward::Update() {
 
 void TimeReward::ClaimReward() {
     Play_ButtonClickSound();
-    targetTime = runtime().platform().now() + std::chrono::minutes(timeInMinutes);
+    targetTime.restart(runtime().platform().now(), std::chrono::minutes(timeInMinutes));
     StoredSettings& s = runtime().settings();
     stored::addCoins(s, rewardCoins);
     frontend::setInteractable(claimButtom, false);

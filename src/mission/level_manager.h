@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "mission/SharedArrayCodec.h"
+#include "mission/TargetPanelTab.h"
 #include "platform/Runtime.h"
 #include "platform/media/AudioSource.h"
 #include "platform/media/TimelinePlayer.h"
@@ -97,11 +98,10 @@ public:
     Ref<Image> failWithSkipPopUp;
 
 private:
-    bool open = false;
+    TargetPanelTab targetTab;
     bool paused = false;
     bool ChangeSettings = false;
     bool infoPause = false;
-    bool allowInteraction = false;
     Ref<Component> ammoText;  // nothing reads it
     AudioClipRef buttonSound;
     Ref<GameObject> Score;
@@ -308,6 +308,8 @@ private:
     void showTargets();
     void separateChildEnemies(GameObject* enemies);
     void activatingEnemies(int quest);
+    void showMissionMarker(int quest);
+    void lightWithMissionSky(int quest);
 
     // ---- start ----
     void OnPlayableDirectorStopped(TimelinePlayer& director);
@@ -352,7 +354,6 @@ private:
     Routine TimingOne();
     Routine missionSuccess();
     Routine missionFailed();
-    Routine panelOnStart();
 
 };
 

@@ -25,7 +25,7 @@ namespace scope {
 struct MissionTestAccess {
     static std::string Method1(int secs) { return LevelManager::Method1(secs); }
     static bool failed(const LevelManager& m) { return m.levelFail; }
-    static bool allowInteraction(const LevelManager& m) { return m.allowInteraction; }
+    static bool allowInteraction(const LevelManager& m) { return m.targetTab.enabled(); }
 };
 
 namespace test {
@@ -211,8 +211,6 @@ protected:
         rt->loadBuildList();
         rt->loadSceneNow("Level");
     }
-    // Runs `seconds` of frames at 60 per second.
-    void run(double seconds) { frames(static_cast<int>(seconds * 60 + 0.5), kFrame); }
 
     LevelManager& manager() { return *at("/GameManager")->GetComponent<LevelManager>(); }
     GuiFunctions& gui() { return *at("/GameManager")->GetComponent<GuiFunctions>(); }

@@ -39,9 +39,9 @@ json escapeZone(Vec3 at) {
 
 class EvasionTest : public WorldFixture {
 protected:
-    EvadeAI* evadeOf(const std::string& name) { return get<EvadeAI>("/" + name); }
-    Animator* modelOf(const std::string& name) { return get<Animator>("/" + name + "/Model"); }
-    NpcController* npcOf(const std::string& name) { return get<NpcController>("/" + name); }
+    EvadeAI* evadeOf(const std::string& name) { return comp<EvadeAI>("/" + name); }
+    Animator* modelOf(const std::string& name) { return comp<Animator>("/" + name + "/Model"); }
+    NpcController* npcOf(const std::string& name) { return comp<NpcController>("/" + name); }
 };
 
 TEST_F(EvasionTest, MoveToPointClosesHalfAMetrePerFrameAndStopsTwoMetresShort) {
@@ -71,6 +71,25 @@ TEST_F(EvasionTest, RunnerHoldsWhileTheGameIsPausedAndSlowsInSlowMotion) {
     EXPECT_NEAR(pos("/Boss").z, 0.5f * 0.02f, 1e-6);
 }
 
+// Speeds are written per 60 fps frame; a desktop running at another rate must cover the same
+// ground in the same game time, for the straight runner and the route walker alike.
+class EvasionFrameRate : public EvasionTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EvasionFrameRate, RunnerAndWalkerCoverTheSameGroundPerGameSecond) {
+    play(json::array({object("Exit", {10, 0, 100}), route({{0, 0, 100}}),
+                      runner("Boss", {{"evadeType", "moveToPoint"}, {"followPoint", "/Exit"}, {"speed", 50}}, nullptr,
+                             {10, 0, 0}),
+                      runner("Courier", {{"evadeType", "followWayPoint"}}, {{"waypoint", "/Route"}, {"speed", 20}})}));
+    evadeOf("Boss")->evade();
+    evadeOf("Courier")->evade();
+    const int fps = GetParam();
+    frames(fps * 2, 1.0f / static_cast<float>(fps));  // two game seconds
+    EXPECT_NEAR(pos("/Boss").z, 0.5f * 60 * 2, 1e-2) << fps << " fps";
+    EXPECT_NEAR(pos("/Courier").z, 0.2f * 60 * 2, 1e-2) << fps << " fps";
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesPerSecond, EvasionFrameRate, ::testing::Values(30, 60, 120));
+
 TEST_F(EvasionTest, MoveToPointWithoutDestinationLeavesTheNpcAlone) {
     play(json::array({runner("Boss", {{"evadeType", "moveToPoint"}, {"speed", 50}})}));
     evadeOf("Boss")->evade();
@@ -86,7 +105,7 @@ TEST_F(EvasionTest, SecondEvadeIsIgnored) {
                       runner("Boss", {{"evadeType", "followWayPoint"}}, {{"waypoint", "/Route"}, {"speed", 10}})}));
     evadeOf("Boss")->evade();
     frames(45);
-    auto* walker = get<MyWayPointManager>("/Boss");
+    auto* walker = comp<MyWayPointManager>("/Boss");
     ASSERT_EQ(walker->waypointNum(), 1);
     modelOf("Boss")->Play("flinch");
     evadeOf("Boss")->evade();
@@ -103,13 +122,14 @@ TEST_F(EvasionTest, LoopingRouteEvadesForEver) {
     frames(600);  // several rounds
     EXPECT_TRUE(evadeOf("Boss")->evasion);
     EXPECT_TRUE(npcOf("Boss")->navigationStopped());
-    EXPECT_TRUE(get<MyWayPointManager>("/Boss")->walking());
+    EXPECT_TRUE(comp<MyWayPointManager>("/Boss")->walking());
 }
 
 struct NoRouteCase {
     const char* label;
     json walkerFields;
     const char* expectLog;
+    friend void PrintTo(const NoRouteCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class EvadeWithoutRoute : public EvasionTest, public ::testing::WithParamInterface<NoRouteCase> {};
@@ -133,6 +153,9 @@ struct EscapeCase {
     std::string npc;
     bool evadingFirst;
     bool missionFails;
+    friend void PrintTo(const EscapeCase& c, std::ostream* os) {
+        *os << c.npc << (c.evadingFirst ? " evading" : " not evading") << (c.missionFails ? ", fails" : ", no failure");
+    }
 };
 
 class Escapes : public EvasionTest, public ::testing::WithParamInterface<EscapeCase> {};
@@ -202,7 +225,7 @@ protected:
                           intruder("Leg", "Flesh", {10, 0, 30})}));
     }
     bool fleeing(const std::string& civ) {
-        return get<PathMover>("/" + civ)->moving() && get<Animator>("/" + civ)->GetBool("run");
+        return comp<PathMover>("/" + civ)->moving() && comp<Animator>("/" + civ)->GetBool("run");
     }
 };
 
@@ -210,13 +233,13 @@ TEST_F(CivilianPanic, OnlyABodyPartSetsTheCrowdOff) {
     place("/Crate", {0, 0, 10});
     frames(3);
     EXPECT_FALSE(fleeing("Civ1"));
-    EXPECT_TRUE(obj("/PanicZone")->activeSelf());
+    EXPECT_TRUE(at("/PanicZone")->activeSelf());
 
     place("/Arm", {0, 0, 10});
     frames(3);
     EXPECT_TRUE(fleeing("Civ1"));
     EXPECT_TRUE(fleeing("Civ2"));
-    EXPECT_FALSE(obj("/PanicZone")->activeSelf());
+    EXPECT_FALSE(at("/PanicZone")->activeSelf());
 }
 
 TEST_F(CivilianPanic, FiresOnce) {
@@ -224,13 +247,13 @@ TEST_F(CivilianPanic, FiresOnce) {
     frames(3);
     // Calm the crowd by hand; a later body part in the volume must not set it off again.
     for (const char* civ : {"/Civ1", "/Civ2"}) {
-        get<PathMover>(civ)->StopMoving();
-        get<Animator>(civ)->SetBool("run", false);
+        comp<PathMover>(civ)->StopMoving();
+        comp<Animator>(civ)->SetBool("run", false);
     }
     place("/Leg", {0, 0, 10});
     frames(3);
-    EXPECT_FALSE(get<PathMover>("/Civ1")->moving());
-    EXPECT_FALSE(get<Animator>("/Civ2")->GetBool("run"));
+    EXPECT_FALSE(comp<PathMover>("/Civ1")->moving());
+    EXPECT_FALSE(comp<Animator>("/Civ2")->GetBool("run"));
 }
 
 // ---- level-start poses ------------------------------------------------------------------------
@@ -238,13 +261,14 @@ TEST_F(CivilianPanic, FiresOnce) {
 struct PoseCase {
     std::string behaviour;
     std::string parameter;
+    friend void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.behaviour << " sets " << c.parameter; }
 };
 
 class PoseSetters : public WorldFixture, public ::testing::WithParamInterface<PoseCase> {};
 
 TEST_P(PoseSetters, SetOneAnimatorBoolOnTheFirstFrame) {
     play(json::array({object("Npc", {}, json::array({component("Animator"), component(GetParam().behaviour)}))}));
-    auto* animator = get<Animator>("/Npc");
+    auto* animator = comp<Animator>("/Npc");
     for (const char* p : {"walk", "Fear", "Terified"}) EXPECT_EQ(animator->GetBool(p), p == GetParam().parameter) << p;
 }
 

@@ -12,6 +12,7 @@ without colliders so shots, sight lines and the navigation mesh stay as they wer
 - in each open block of the district a square of its own (park, plaza, market, car park or
   yard), kept clear of the paths the mission's people walk;
 - a far skyline so the horizon is never empty;
+- every mesh but the driving cars marked stationary, so the renderer merges them by block;
 - a sun per mission that plays at dusk or at night (scenes/main/zones/zoneN_sky.json);
 - a rooftop under every vantage point the layout raises: a block of flats with a collider,
   the sniper's spot near its front edge, and the point lifted onto its roof
@@ -48,8 +49,10 @@ TIMES = {
     "dusk": {"rotation": [12, -62, 0], "color": [1.0, 0.62, 0.38, 1], "intensity": 0.9,
              "ambient": [0.34, 0.30, 0.36, 1], "fogColor": [0.86, 0.62, 0.50, 1], "fogDensity": 0.0028,
              "skyColor": [0.30, 0.32, 0.52, 1], "night": 0.45},
-    "night": {"rotation": [38, 140, 0], "color": [0.45, 0.52, 0.75, 1], "intensity": 0.35,
-              "ambient": [0.12, 0.14, 0.22, 1], "fogColor": [0.10, 0.12, 0.19, 1], "fogDensity": 0.003,
+    # Night: a bright moon and the city's glow in the sky light, so people in the street
+    # read through the scope; lit windows and lamps do the rest.
+    "night": {"rotation": [38, 140, 0], "color": [0.55, 0.62, 0.85, 1], "intensity": 0.5,
+              "ambient": [0.24, 0.26, 0.36, 1], "fogColor": [0.12, 0.14, 0.22, 1], "fogDensity": 0.0026,
               "skyColor": [0.02, 0.03, 0.08, 1], "night": 1.0},
 }
 
@@ -498,9 +501,22 @@ def build(layout):
         squares += fill_block(rng, kind, bx, bz, keep, f"Square{bx:g}_{bz:g}")
     city += [group("Squares", squares), group("Furniture", furniture), group("Parked", cars),
              group("Traffic", traffic(rng, layout)), group("Skyline", skyline(rng))]
+    mark_stationary(city)
     scene = {"objects": [group("City", city),
                          {"name": "Sun", "rotation": [40, 160, 0], "components": [{"type": "Light"}]}]}
     return scene
+
+
+def mark_stationary(objects):
+    """Everything but what drives (an object with a PathMover and its parts) never moves:
+    the renderer may merge it by block."""
+    for o in objects:
+        if any(c["type"] == "PathMover" for c in o.get("components", [])):
+            continue
+        for c in o.get("components", []):
+            if c["type"] == "MeshRenderer":
+                c["fields"]["stationary"] = True
+        mark_stationary(o.get("children", []))
 
 
 def raised_vantages(layout):
