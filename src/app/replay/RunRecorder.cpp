@@ -108,6 +108,7 @@ RunRecorder::RunRecorder(GameHost& host, Options options) : host_(host), options
     head["data"] = replay::dataVersion(ho.dataDir, ho.profileDir / "cache" / "data-version.txt");
     head["fps"] = ho.fps;
     head["hashEvery"] = replay::kHashEvery;
+    head["sway"] = ho.sway;
     head["clock"] = {{"mode", clock.mode() == DeviceClock::Mode::Following ? "following" : "simulated"},
                      {"start", DeviceClock::format(clock.origin())}};
     if (auto* s = rt.system<ServicesSystem>()) {
