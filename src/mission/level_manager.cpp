@@ -393,6 +393,23 @@ const LevelManager::StoryRow* LevelManager::storyRow(int storyLevel) {
     return &rows[storyLevel];
 }
 
+int LevelManager::missionArrow(int quest) {
+    // Missions 4, 7 and 11 have a marker of their own that success leaves standing.
+    static const int arrows[kLevelCount] = {0, 1, 2, 3, 4, 6, 7, 5, 11, 12, 13, 8};
+    if (quest < 0 || quest >= kLevelCount) return -1;
+    return arrows[quest];
+}
+
+void LevelManager::showMissionArrow(int quest) {
+    // The arrows of every mission stand in the one city: only the mission played shows its
+    // own, so the player is not sent to a dozen target areas at once.
+    for (const Ref<GameObject>& a : arrow)
+        if (GameObject* o = a.get()) o->SetActive(false);
+    const int shown = missionArrow(quest);
+    if (shown < 0) return;
+    if (GameObject* a = entry(arrow, shown, "arrow")) a->SetActive(true);
+}
+
 int LevelManager::successArrow(int quest) {
     // Missions 4, 7 and 11 have no arrow; the others hide these entries of `arrow`.
     static const int arrows[kLevelCount] = {0, 1, 2, 3, -1, 6, 7, -1, 11, 12, 13, -1};

@@ -287,6 +287,9 @@ public:
 private:
     friend struct MissionTestAccess;
 
+    // Opens or closes the settings popup; the HUD goes with it unless the pause menu is open.
+    void toggleSettingsPopUp();
+
     // Story table rows (story levels 0 to 4).
     struct StoryRow {
         Vec3 lookRotation;       // Euler degrees, the look controller's base at level start
@@ -301,6 +304,10 @@ private:
     static const StoryRow* storyRow(int storyLevel);
     // The success arrow of each quest number, -1 none.
     static int successArrow(int quest);
+    // The marker arrow that stands over each quest's target area, -1 none; and showing it
+    // alone (every arrow hidden for -1).
+    static int missionArrow(int quest);
+    void showMissionArrow(int quest);
 
     // ---- set-up ----
     void hideHudBehindStatement();

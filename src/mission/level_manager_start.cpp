@@ -73,9 +73,12 @@ void LevelManager::Start() {
         log("Level Mode");
         setLevelID(questId);
         disableEnemies();
+        showMissionArrow(Tutorial_Yes ? -1 : questId);
         timeLeft = 1500;
         return;
     }
+    // The chapters' targets are not the missions' ones: no mission marker stands in story mode.
+    showMissionArrow(-1);
     if (!storyMode()) return;  // no mode stored: the tutorial, if any, runs alone
 
     if (store.HasKey(keys::StartCutscene)) {

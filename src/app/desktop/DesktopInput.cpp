@@ -188,7 +188,11 @@ void DesktopInput::feedFrame(Input& in, Vec2 screen) {
         return;  // movement since the press stays in delta_ for the next frame
     }
     t.deltaPosition = delta_;
-    if (ended_) {
+    if (ended_ && (delta_.x != 0 || delta_.y != 0)) {
+        // A quick flick (press, move and lift between two frames) still turns the view: the
+        // movement arrives as a move of its own, the lift on the next frame.
+        t.phase = TouchPhase::Moved;
+    } else if (ended_) {
         t.phase = TouchPhase::Ended;
         ended_ = false;
         gameTouch_ = false;
