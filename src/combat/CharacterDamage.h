@@ -6,6 +6,7 @@
 // between the animated pose and ragdoll physics.
 #include <vector>
 
+#include "mission/CombatParts.h"
 #include "platform/Binding.h"
 #include "platform/Runtime.h"
 
@@ -15,7 +16,7 @@ class BodyRemover;
 class NpcController;
 class Rigidbody;
 
-class CharacterDamage : public Behaviour {
+class CharacterDamage : public Behaviour, public HitPointsHolder {
     SCOPE_COMPONENT(CharacterDamage, Behaviour)
 public:
     // Layer 13 only: where corpses' bones are, for the push after a replacement death.
@@ -58,6 +59,7 @@ public:
 
     // ---- read-only views (HUD, tests) ----
     bool isDead() const { return hitPoints <= 0; }
+    float currentHitPoints() const override { return hitPoints; }
     float startingHitPoints() const { return initialHitPoints; }
     NpcController* controller() const { return AIComponent.get(); }
     const std::vector<Ref<Rigidbody>>& ragdollBodies() const { return bodies; }

@@ -28,6 +28,13 @@ void LocationDamage::OnEnable() {
     thisRigidBody = GetComponent<Rigidbody>();
 }
 
+void LocationDamage::armSpecialAttack() {
+    specialAttack = true;
+    sloMoKillChance = 1.0f;
+    bodyPart = BodyPart::Head;
+    damageMultiplier = 100.0f;
+}
+
 void LocationDamage::Start() { _gM = runtime().Find("GameManager"); }
 
 CharacterDamage* LocationDamage::characterDamage() const {

@@ -3,6 +3,7 @@
 // by the part's multiplier, plays the head-shot effects of a killing shot, and while mission
 // control's special attack is on it holds a far shot back and flies the bullet camera to it
 // instead; the bullet applies the held shot through KillSHOT when it arrives.
+#include "mission/CombatParts.h"
 #include "platform/Runtime.h"
 
 namespace scope {
@@ -11,7 +12,7 @@ class NpcController;
 class CharacterDamage;
 class Rigidbody;
 
-class LocationDamage : public Behaviour {
+class LocationDamage : public Behaviour, public SpecialAttackPart {
     SCOPE_COMPONENT(LocationDamage, Behaviour)
 public:
     enum class BodyPart { Body = 0, Head = 1, Leg = 2, Neck = 3 };
@@ -43,6 +44,7 @@ public:
                      bool isExplosion);
     // Applies the held shot (the bullet camera's bullet arrived) and restores normal speed.
     void KillSHOT();
+    void armSpecialAttack() override;
 
     // The NPC's damage behaviour, or nullptr when the part is not wired to one.
     CharacterDamage* characterDamage() const;

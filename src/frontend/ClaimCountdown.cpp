@@ -21,23 +21,23 @@ void ClaimCountdown::setFill(float f) {
 void ClaimCountdown::loadMoment(Clock::duration fresh) {
     StoredSettings& s = runtime().settings();
     if (auto stored = NextClaimMoment::read(s)) {
-        dateFixed = *stored;
+        dateFixed.set(*stored);
     } else {
-        dateFixed = runtime().platform().now() + fresh;
-        NextClaimMoment::write(s, dateFixed);
+        dateFixed.restart(runtime().platform().now(), fresh);
+        NextClaimMoment::write(s, dateFixed.next());
     }
     recomputeBar();
 }
 
 void ClaimCountdown::restartForADay() {
-    dateFixed = runtime().platform().now() + std::chrono::hours(24);
-    NextClaimMoment::write(runtime().settings(), dateFixed);
+    dateFixed.restart(runtime().platform().now(), std::chrono::hours(24));
+    NextClaimMoment::write(runtime().settings(), dateFixed.next());
     recomputeBar();
 }
 
 void ClaimCountdown::recomputeBar() {
     currentTime = runtime().platform().now();
-    remainingTime = NextClaimMoment::until(dateFixed, currentTime);
+    remainingTime = dateFixed.remaining(currentTime);
     const double hours = std::chrono::duration<double, std::ratio<3600>>(remainingTime).count();
     timeRemaining = static_cast<float>(hours * 3600);
     setFill(timeRemaining * kPerSecond);
@@ -46,7 +46,7 @@ void ClaimCountdown::recomputeBar() {
 bool ClaimCountdown::tickBar() {
     if (barFill() <= 0) return false;
     setFill(barFill() - runtime().time().deltaTime * kPerSecond);
-    remainingTime = NextClaimMoment::until(dateFixed, runtime().platform().now());
+    remainingTime = dateFixed.remaining(runtime().platform().now());
     return true;
 }
 

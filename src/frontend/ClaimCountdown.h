@@ -5,7 +5,7 @@
 // from the stored moment each time the behaviour starts.
 #include <chrono>
 
-#include "frontend/NextClaimMoment.h"
+#include "frontend/ClaimTimer.h"
 #include "platform/Runtime.h"
 #include "platform/ui/Image.h"
 
@@ -20,7 +20,7 @@ public:
 
     static void describe(TypeBuilder<ClaimCountdown>& t);
 
-    Clock::time_point next() const { return dateFixed; }
+    Clock::time_point next() const { return dateFixed.next(); }
     Clock::duration remaining() const { return remainingTime; }
     float barFill() const;
 
@@ -35,7 +35,7 @@ protected:
     bool tickBar();
 
     Ref<Image> myImage;  // the countdown bar
-    Clock::time_point dateFixed;
+    ClaimTimer dateFixed;
     Clock::time_point currentTime;
     Clock::duration remainingTime{};
     float timeRemaining = 0;  // seconds

@@ -28,7 +28,7 @@ void TimeReward::Start() {
         return;
     }
     instance = this;
-    targetTime = runtime().platform().now() + std::chrono::minutes(timeInMinutes);
+    targetTime.restart(runtime().platform().now(), std::chrono::minutes(timeInMinutes));
     runtime().DontDestroyOnLoad(&gameObject());
 }
 
@@ -36,8 +36,8 @@ void TimeReward::Update() {
     if (instance.get() != this) return;  // a copy on its way out
     if (Canvas* c = GetComponent<Canvas>()) c->setEnabled(runtime().activeScene() == "MainMenu");
     const Clock::time_point now = runtime().platform().now();
-    if (targetTime > now) {
-        remainingTime = targetTime - now;
+    if (targetTime.running(now)) {
+        remainingTime = targetTime.remaining(now);
     } else if (Button* b = claimButtom.get()) {
         b->interactable = true;
     }
@@ -45,7 +45,7 @@ void TimeReward::Update() {
 
 void TimeReward::ClaimReward() {
     Play_ButtonClickSound();
-    targetTime = runtime().platform().now() + std::chrono::minutes(timeInMinutes);
+    targetTime.restart(runtime().platform().now(), std::chrono::minutes(timeInMinutes));
     StoredSettings& s = runtime().settings();
     stored::addCoins(s, rewardCoins);
     frontend::setInteractable(claimButtom, false);

@@ -3,8 +3,7 @@
 // that long after each claim. The first one created lives for the whole run (its timer is
 // not stored: every launch waits anew); copies arriving with later visits to the main menu
 // remove themselves. Its canvas shows only on the main menu.
-#include <chrono>
-
+#include "frontend/ClaimTimer.h"
 #include "platform/Runtime.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -14,7 +13,7 @@ namespace scope {
 class TimeReward : public Behaviour {
     SCOPE_COMPONENT(TimeReward, Behaviour)
 public:
-    using Clock = std::chrono::system_clock;
+    using Clock = ClaimTimer::Clock;
 
     static Ref<TimeReward> instance;  // the live gift
 
@@ -33,11 +32,11 @@ public:
     void ClaimReward();
     void Play_ButtonClickSound();
 
-    Clock::time_point target() const { return targetTime; }
+    Clock::time_point target() const { return targetTime.next(); }
     Clock::duration remaining() const { return remainingTime; }
 
 private:
-    Clock::time_point targetTime;
+    ClaimTimer targetTime;
     Clock::duration remainingTime{};
 };
 

@@ -5,7 +5,6 @@
 #include "mission/MissionScene.h"
 #include "mission/SoundContainer.h"
 #include "mission/level_manager.h"
-#include "platform/media/AnimationClips.h"
 #include "platform/media/AudioSource.h"
 #include "state/StoredValues.h"
 #include "state/stored_keys.h"
@@ -86,26 +85,9 @@ LevelManager* GuiFunctions::levelManager() const { return GetComponent<LevelMana
 
 // ---- target panel --------------------------------------------------------------------------------
 
-void GuiFunctions::openCloseTargetPanel() {
-    if (!allowInteraction) return;
-    if (GameObject* p = objectOf(panel))
-        if (auto* clips = p->GetComponent<AnimationClips>()) clips->Play(open ? "closeTargetPanel" : "openTargetPanel");
-    open = !open;
-}
+void GuiFunctions::openCloseTargetPanel() { targetTab.toggle(panel); }
 
-void GuiFunctions::panelAnimOnStart() { StartRoutine(panelOnStart()); }
-
-Routine GuiFunctions::panelOnStart() {
-    auto play = [this](const char* clip) {
-        if (GameObject* p = objectOf(panel))
-            if (auto* clips = p->GetComponent<AnimationClips>()) clips->Play(clip);
-    };
-    play("openTargetPanel");
-    co_await wait(3.0);
-    play("closeTargetPanel");
-    co_await wait(3.0);
-    allowInteraction = true;
-}
+void GuiFunctions::panelAnimOnStart() { StartRoutine(targetTab.showOnStart(panel)); }
 
 // ---- HUD ----------------------------------------------------------------------------------------
 

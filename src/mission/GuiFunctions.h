@@ -4,6 +4,7 @@
 // start runs its target-panel routine, so the target-panel tab works through this controller.
 #include <cstdint>
 
+#include "mission/TargetPanelTab.h"
 #include "platform/Runtime.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -29,9 +30,8 @@ public:
     Ref<Image> failWithSkipPopUp;
 
 private:
-    bool open = false;
+    TargetPanelTab targetTab;
     bool paused = false;
-    bool allowInteraction = false;
     Ref<Component> ammoText;  // nothing reads it
     AudioClipRef buttonSound;
     Ref<GameObject> Score;
@@ -72,12 +72,11 @@ public:
     void OpenInfoPanel();
     void close(GameObject* panel);
 
-    bool tabEnabled() const { return allowInteraction; }
+    bool tabEnabled() const { return targetTab.enabled(); }
 
 private:
     void initialSettings();
     void playButtonSound();
-    Routine panelOnStart();
     InputState* inputState() const;
     LevelManager* levelManager() const;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "mission/SharedArrayCodec.h"
+#include "mission/TargetPanelTab.h"
 #include "platform/Runtime.h"
 #include "platform/media/AudioSource.h"
 #include "platform/media/TimelinePlayer.h"
@@ -97,11 +98,10 @@ public:
     Ref<Image> failWithSkipPopUp;
 
 private:
-    bool open = false;
+    TargetPanelTab targetTab;
     bool paused = false;
     bool ChangeSettings = false;
     bool infoPause = false;
-    bool allowInteraction = false;
     Ref<Component> ammoText;  // nothing reads it
     AudioClipRef buttonSound;
     Ref<GameObject> Score;
@@ -359,7 +359,6 @@ private:
     Routine TimingOne();
     Routine missionSuccess();
     Routine missionFailed();
-    Routine panelOnStart();
 
 };
 

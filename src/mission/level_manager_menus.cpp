@@ -10,7 +10,6 @@
 #include "mission/SoundAndSensitivityManager.h"
 #include "mission/StoreLinks.h"
 #include "mission/level_manager.h"
-#include "platform/media/AnimationClips.h"
 #include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
@@ -121,26 +120,9 @@ void LevelManager::close(GameObject* /*panel*/) {
 
 // ---- target panel --------------------------------------------------------------------------------
 
-void LevelManager::openCloseTargetPanel() {
-    if (!allowInteraction) return;
-    if (GameObject* p = objectOf(panel))
-        if (auto* clips = p->GetComponent<AnimationClips>()) clips->Play(open ? "closeTargetPanel" : "openTargetPanel");
-    open = !open;
-}
+void LevelManager::openCloseTargetPanel() { targetTab.toggle(panel); }
 
-void LevelManager::panelAnimOnStart() { StartRoutine(panelOnStart()); }
-
-Routine LevelManager::panelOnStart() {
-    auto play = [this](const char* clip) {
-        if (GameObject* p = objectOf(panel))
-            if (auto* clips = p->GetComponent<AnimationClips>()) clips->Play(clip);
-    };
-    play("openTargetPanel");
-    co_await wait(3.0);
-    play("closeTargetPanel");
-    co_await wait(3.0);
-    allowInteraction = true;
-}
+void LevelManager::panelAnimOnStart() { StartRoutine(targetTab.showOnStart(panel)); }
 
 // ---- leaving the level -------------------------------------------------------------------------
 

@@ -25,7 +25,7 @@ namespace scope {
 struct MissionTestAccess {
     static std::string Method1(int secs) { return LevelManager::Method1(secs); }
     static bool failed(const LevelManager& m) { return m.levelFail; }
-    static bool allowInteraction(const LevelManager& m) { return m.allowInteraction; }
+    static bool allowInteraction(const LevelManager& m) { return m.targetTab.enabled(); }
 };
 
 namespace test {

@@ -20,6 +20,7 @@ struct SwipeCase {
     json flags;
     std::vector<Touch> touches;
     Vec3 expectTurn;  // degrees about the own axes, on top of the spin
+    friend void PrintTo(const SwipeCase& c, std::ostream* os) { *os << c.label << " flags " << c.flags.dump(); }
 };
 
 Touch touch(TouchPhase phase, float dx, int finger = 0) { return Touch{finger, {100, 100}, {dx, 3}, phase}; }

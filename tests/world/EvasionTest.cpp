@@ -110,6 +110,7 @@ struct NoRouteCase {
     const char* label;
     json walkerFields;
     const char* expectLog;
+    friend void PrintTo(const NoRouteCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class EvadeWithoutRoute : public EvasionTest, public ::testing::WithParamInterface<NoRouteCase> {};
@@ -133,6 +134,9 @@ struct EscapeCase {
     std::string npc;
     bool evadingFirst;
     bool missionFails;
+    friend void PrintTo(const EscapeCase& c, std::ostream* os) {
+        *os << c.npc << (c.evadingFirst ? " evading" : " not evading") << (c.missionFails ? ", fails" : ", no failure");
+    }
 };
 
 class Escapes : public EvasionTest, public ::testing::WithParamInterface<EscapeCase> {};
@@ -238,6 +242,7 @@ TEST_F(CivilianPanic, FiresOnce) {
 struct PoseCase {
     std::string behaviour;
     std::string parameter;
+    friend void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.behaviour << " sets " << c.parameter; }
 };
 
 class PoseSetters : public WorldFixture, public ::testing::WithParamInterface<PoseCase> {};

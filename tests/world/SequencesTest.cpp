@@ -10,6 +10,7 @@
 #include "world/OpenDoorAndSitIn.h"
 #include "world/moveInsideCar.h"
 #include "WorldFixture.h"
+#include "support/CaseNames.h"
 
 namespace scope::test {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 struct FlyCase {
     float time;
     double flight;  // seconds it flies
+    friend void PrintTo(const FlyCase& c, std::ostream* os) { *os << "time " << c.time << " s, flies " << c.flight << " s"; }
 };
 
 class FlyIn : public WorldFixture, public ::testing::WithParamInterface<FlyCase> {};
@@ -49,7 +51,8 @@ TEST_P(FlyIn, FliesTimeLessHalfASecondHoldsOneSecondAndHides) {
     EXPECT_FALSE(obj("/CutCam")->activeSelf());
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, FlyIn, ::testing::Values(FlyCase{0.5f, 0.0}, FlyCase{0.3f, 0.0}, FlyCase{2.5f, 2.0}));
+INSTANTIATE_TEST_SUITE_P(Times, FlyIn, ::testing::Values(FlyCase{0.5f, 0.0}, FlyCase{0.3f, 0.0}, FlyCase{2.5f, 2.0}),
+                         [](const auto& info) { return "Time" + caseNumber(info.param.time); });
 
 TEST_F(WorldFixture, FlyInOfAMissionWithoutSceneEntryIsRefused) {
     json cam = object("CutCam", {}, json::array({component("CutsceneManager", {{"speed", 2}})}));
@@ -65,6 +68,7 @@ TEST_F(WorldFixture, FlyInOfAMissionWithoutSceneEntryIsRefused) {
 struct QuestCase {
     int quest;
     std::string expectTarget;
+    friend void PrintTo(const QuestCase& c, std::ostream* os) { *os << "mission " << c.quest << " -> " << c.expectTarget; }
 };
 
 class TargetCamera : public WorldFixture, public ::testing::WithParamInterface<QuestCase> {};
@@ -86,7 +90,8 @@ TEST_P(TargetCamera, TakesTheMissionsEnemyForMissionsZeroToEleven) {
 
 INSTANTIATE_TEST_SUITE_P(Quests, TargetCamera,
                          ::testing::Values(QuestCase{0, "Enemy0"}, QuestCase{7, "Enemy7"}, QuestCase{11, "Enemy11"},
-                                           QuestCase{12, "SceneTarget"}, QuestCase{-1, "SceneTarget"}));
+                                           QuestCase{12, "SceneTarget"}, QuestCase{-1, "SceneTarget"}),
+                         [](const auto& info) { return "Mission" + caseNumber(info.param.quest); });
 
 class CameraMotion : public WorldFixture {
 protected:
@@ -153,6 +158,7 @@ TEST_F(WorldFixture, CameraAnglesLeaveOnlyTheChosenCameraActive) {
 
 struct ScaleCase {
     float before, after;
+    friend void PrintTo(const ScaleCase& c, std::ostream* os) { *os << "time scale " << c.before << " -> " << c.after; }
 };
 
 class SlowMotionToggle : public WorldFixture, public ::testing::WithParamInterface<ScaleCase> {};
@@ -165,7 +171,8 @@ TEST_P(SlowMotionToggle, OneBecomesSlowMotionAnythingElseBecomesOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, SlowMotionToggle,
-                         ::testing::Values(ScaleCase{1, 0.3f}, ScaleCase{0.3f, 1}, ScaleCase{0, 1}, ScaleCase{0.02f, 1}));
+                         ::testing::Values(ScaleCase{1, 0.3f}, ScaleCase{0.3f, 1}, ScaleCase{0, 1}, ScaleCase{0.02f, 1}),
+                         [](const auto& info) { return "From" + caseNumber(info.param.before); });
 
 // ---- car escape ---------------------------------------------------------------------------------
 

@@ -31,6 +31,9 @@ struct FinishCase {
     std::string rootTag, partTag;
     int parts;
     int failures;
+    friend void PrintTo(const FinishCase& c, std::ostream* os) {
+        *os << c.label << ": root " << c.rootTag << ", " << c.parts << " parts " << c.partTag;
+    }
 };
 
 class FinishZone : public WorldFixture, public ::testing::WithParamInterface<FinishCase> {};
@@ -136,6 +139,7 @@ struct FemaleCase {
     std::string label;
     bool setFemale;
     bool withController;
+    friend void PrintTo(const FemaleCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class BodySwitch : public WorldFixture, public ::testing::WithParamInterface<FemaleCase> {};

@@ -8,6 +8,7 @@
 #include "world/EvadeAI.h"
 #include "world/MyWayPointManager.h"
 #include "WorldFixture.h"
+#include "support/CaseNames.h"
 
 namespace scope::test {
 namespace {
@@ -55,6 +56,7 @@ protected:
 struct SpeedCase {
     float sceneSpeed;
     float expectSpeed;
+    friend void PrintTo(const SpeedCase& c, std::ostream* os) { *os << "speed " << c.sceneSpeed << " -> " << c.expectSpeed; }
 };
 
 class WalkerSpeed : public WaypointWalkerTest, public ::testing::WithParamInterface<SpeedCase> {};
@@ -70,7 +72,8 @@ TEST_P(WalkerSpeed, RaisedToTenAndStepsHundredthsOfAMetrePerFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, WalkerSpeed,
-                         ::testing::Values(SpeedCase{0, 10}, SpeedCase{5, 10}, SpeedCase{10, 10}, SpeedCase{25, 25}));
+                         ::testing::Values(SpeedCase{0, 10}, SpeedCase{5, 10}, SpeedCase{10, 10}, SpeedCase{25, 25}),
+                         [](const auto& info) { return "Speed" + caseNumber(info.param.sceneSpeed); });
 
 TEST_F(WaypointWalkerTest, PlainRouteEndsAtLastWaypointAndHandsTheNpcBack) {
     play(json::array({route(kTriangle), walker({{"waypoint", "/Route"}, {"speed", 10}})}));
@@ -205,6 +208,7 @@ TEST_F(WaypointWalkerTest, PausedGameHoldsTheWalker) {
 struct MeshCase {
     bool disable;
     bool expectEnabled;
+    friend void PrintTo(const MeshCase& c, std::ostream* os) { *os << (c.disable ? "markers hidden" : "markers kept"); }
 };
 
 class RouteMarkers : public WorldFixture, public ::testing::WithParamInterface<MeshCase> {};
@@ -222,7 +226,8 @@ TEST_P(RouteMarkers, CollectsChildrenInOrderAndHidesMarkersWhenAsked) {
     EXPECT_EQ(drawing->myTransform.get(), obj("/Route"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Markers, RouteMarkers, ::testing::Values(MeshCase{true, false}, MeshCase{false, true}));
+INSTANTIATE_TEST_SUITE_P(Markers, RouteMarkers, ::testing::Values(MeshCase{true, false}, MeshCase{false, true}),
+                         [](const auto& info) { return std::string(info.param.disable ? "Hidden" : "Kept"); });
 
 }  // namespace
 }  // namespace scope::test
