@@ -11,6 +11,7 @@
 #include "kit/NpcController.h"
 #include "kit/NpcRegistry.h"
 #include "kit/NpcSpawner.h"
+#include "kit/PersonFigure.h"
 #include "kit/PlayerController.h"
 #include "kit/PlayerWalker.h"
 #include "kit/PlayerWeapons.h"
@@ -279,6 +280,9 @@ void CharacterDamage::Die() {
     if (corpse) {
         RemoveBodyComponent = corpse->GetComponent<BodyRemover>();
         CopyTransformsRecurse(transform(), corpse->transform());
+        // The corpse wears the clothes of the one it replaces.
+        if (auto* figure = GetComponent<PersonFigure>())
+            if (auto* corpseFigure = corpse->GetComponent<PersonFigure>()) figure->dressLike(*corpseFigure);
 
         CapsuleCollider* capsule = ai ? ai->playerCapsule() : nullptr;
         if (capsule) {

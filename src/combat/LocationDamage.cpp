@@ -18,6 +18,7 @@ void LocationDamage::describe(TypeBuilder<LocationDamage>& t) {
     t.field("damageMultiplier", &LocationDamage::damageMultiplier).atLeast(0).field("damageForce", &LocationDamage::damageForce);
     t.field("headShot", &LocationDamage::headShot).field("bodyshot", &LocationDamage::bodyshot);
     t.field("sloMoKillChance", &LocationDamage::sloMoKillChance).range(0, 1).field("sloMoTime", &LocationDamage::sloMoTime).unit("s").atLeast(0);
+    t.field("headShotRange", &LocationDamage::headShotRange).unit("m").atLeast(0);
     t.field("bodyPart", &LocationDamage::bodyPart).field("specialAttack", &LocationDamage::specialAttack);
     t.op("KillSHOT", &LocationDamage::KillSHOT);
 }
@@ -92,7 +93,7 @@ void LocationDamage::executeApplyDamage(float damage, Vec3 attackDir, Vec3 attac
     if (headShot.empty() || headShotState || !me || isExplosion) return;
     cd = characterDamage();
     if (!cd || cd->hitPoints > 0) return;
-    if (!(distance(me->transform().position(), attackerPos) < kBulletCamDistance)) return;
+    if (!(distance(me->transform().position(), attackerPos) < headShotRange)) return;
     PositionalSound::Play(runtime(), headShot, me->transform().position(), 0.6f, 0.0f, 1.0f, 1.0f, 500.0f);
     if (sloMoKillChance >= runtime().random().value())
         if (NpcController* ai = AIComponent.get())

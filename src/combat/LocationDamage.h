@@ -30,6 +30,9 @@ public:
     AudioClipRef bodyshot;           // not read
     float sloMoKillChance = 0.0f;    // 0..1: chance that a head-shot kill starts bullet time
     float sloMoTime = 0.9f;          // seconds of bullet time for a head-shot kill
+    // A killing shot from nearer than this (metres) plays the head-shot effects. Sniper NPCs
+    // set it past their mission's vantage distance so a head shot from there is celebrated.
+    float headShotRange = kBulletCamDistance;
     BodyPart bodyPart = BodyPart::Body;
     bool specialAttack = false;      // the next far player hit launches the bullet camera
 

@@ -1,6 +1,7 @@
 #include "frontend/WeaponManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ads/AnalyticsEvents.h"
 #include "ads/MaxSDKManager.h"
@@ -19,6 +20,8 @@ void WeaponManager::Weapon::describeRecord(RecordBuilder<Weapon>& r) {
         .field("firerate", &Weapon::firerate)
         .field("range", &Weapon::range)
         .field("MagazineSize", &Weapon::MagazineSize)
+        .field("damage", &Weapon::damage)
+        .field("rifle", &Weapon::rifle)
         .field("Model", &Weapon::Model)
         .field("price", &Weapon::price)
         .field("nameSprite", &Weapon::nameSprite)
@@ -31,6 +34,7 @@ void WeaponManager::describe(TypeBuilder<WeaponManager>& t) {
         .field("FireRateImg", &WeaponManager::FireRateImg)
         .field("RangeImg", &WeaponManager::RangeImg)
         .field("MagazineImg", &WeaponManager::MagazineImg)
+        .field("DamageImg", &WeaponManager::DamageImg)
         .field("NameTxt", &WeaponManager::NameTxt)
         .field("playBtn", &WeaponManager::playBtn)
         .field("unlockBtn", &WeaponManager::unlockBtn)
@@ -179,6 +183,7 @@ void WeaponManager::Start() {
     }
     if (s.GetInt(keys::ModeCompleted) == 1) setActive(completed, true);
     updateLockStatus();
+    takeStatsFromRifles();
     UpdateStats();
     RefreshScore();
     HighlightWeapon(0);
@@ -225,21 +230,35 @@ void WeaponManager::updateLockStatus() {
     }
 }
 
+void WeaponManager::takeStatsFromRifles() {
+    constexpr float kSecondsPerMinute = 60.0f;
+    for (Weapon& w : weapons) {
+        const WeaponController* r = w.rifle.get();
+        if (!r) continue;
+        w.firerate = r->fireInterval > 0 ? static_cast<int>(std::lround(kSecondsPerMinute / r->fireInterval)) : 0;
+        w.range = static_cast<int>(std::lround(r->range));
+        w.MagazineSize = r->magazineSize;
+        w.damage = static_cast<int>(std::lround(r->damage));
+    }
+}
+
 void WeaponManager::UpdateStats() {
     HideAllModels();
     Weapon* w = shown();
     if (!w) return;
     setActive(w->Model, true);
     frontend::setText(NameTxt, w->name);
-    int maxFire = 0, maxRange = 0, maxMag = 0;
+    int maxFire = 0, maxRange = 0, maxMag = 0, maxDamage = 0;
     for (const Weapon& x : weapons) {
         maxFire = std::max(maxFire, x.firerate);
         maxRange = std::max(maxRange, x.range);
         maxMag = std::max(maxMag, x.MagazineSize);
+        maxDamage = std::max(maxDamage, x.damage);
     }
     setStatBar(FireRateImg, w->firerate, maxFire);
     setStatBar(RangeImg, w->range, maxRange);
     setStatBar(MagazineImg, w->MagazineSize, maxMag);
+    setStatBar(DamageImg, w->damage, maxDamage);
     frontend::setText(priceTxt, std::to_string(w->price));
     frontend::setSprite(nameImage, w->nameSprite);
 }

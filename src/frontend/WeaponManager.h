@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/WeaponController.h"
 #include "platform/Runtime.h"
 #include "platform/media/AudioSource.h"
 #include "platform/ui/Button.h"
@@ -27,6 +28,11 @@ public:
         int firerate = 0;
         int range = 0;
         int MagazineSize = 0;
+        int damage = 0;         // per shot, before the body part's multiplier
+        // The rifle the level hands the player for this card. When set, the card's stats are
+        // read from it at start (rounds per minute, metres, rounds, damage), so the armoury can
+        // never promise what the level does not deliver.
+        Ref<WeaponController> rifle;
         Ref<GameObject> Model;  // the 3D model shown in the armoury
         int price = 0;          // coins
         SpriteRef nameSprite;   // name artwork
@@ -42,6 +48,7 @@ public:
     Ref<GameObject> FireRateImg;         // stat bars: image fill, label on the first child
     Ref<GameObject> RangeImg;
     Ref<GameObject> MagazineImg;
+    Ref<GameObject> DamageImg;
     Ref<Text> NameTxt;
     Ref<Button> playBtn;
     Ref<GameObject> unlockBtn;           // unlock by rewarded video
@@ -95,6 +102,8 @@ public:
     void Stornhelm();
 
     void updateLockStatus();
+    // Copies each card's stats from its level rifle, where the card names one.
+    void takeStatsFromRifles();
     void UpdateStats();
     void RefreshScore();
     void HideAllModels();

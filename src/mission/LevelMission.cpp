@@ -13,6 +13,8 @@ bool LevelMission::setQuest(int questId) {
     const Levels& entry = levels[static_cast<size_t>(questId)];
     quest = entry.statement;
     restriction = entry.restrictTarget;
+    specialAttack_ = entry.specialAttack;
+    timeLimit_ = entry.timeLimit;
     auto names = std::make_shared<std::vector<std::string>>();
     auto counts = std::make_shared<std::vector<std::int32_t>>();
     names->reserve(entry.objectives.size());

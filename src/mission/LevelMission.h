@@ -30,9 +30,18 @@ public:
         std::string statement;
         bool restrictTarget = false;  // a kill that matches no open objective fails the mission
         std::vector<Objective> objectives = std::vector<Objective>(1);
+        // Whether a last single target arms every NPC for the one-shot bullet-camera finish.
+        // Missions whose idea is a duel of body and head shots turn it off.
+        bool specialAttack = true;
+        float timeLimit = 150;  // game seconds on the mission clock
+        std::string idea;       // what the mission is about, for the designers' table
+        std::string area;       // where in the city it plays
         static void describeRecord(RecordBuilder<Levels>& r) {
             r.field("name", &Levels::name).field("statement", &Levels::statement);
             r.field("restrictTarget", &Levels::restrictTarget).field("objectives", &Levels::objectives);
+            r.field("specialAttack", &Levels::specialAttack);
+            r.field("timeLimit", &Levels::timeLimit).unit("s").atLeast(1);
+            r.field("idea", &Levels::idea).field("area", &Levels::area);
         }
     };
 
@@ -51,6 +60,9 @@ public:
     const Counts& getLevelTargetAmount() const { return Amount; }
     bool getRestrictionStatus() const { return restriction; }
     const std::string& getStatement() const { return quest; }
+    // The selected mission's special-attack wish and clock; the defaults before a selection.
+    bool specialAttackWanted() const { return specialAttack_; }
+    float timeLimit() const { return timeLimit_; }
 
 private:
     friend class LevelManager;
@@ -60,6 +72,8 @@ private:
     std::string quest;
     std::string action;  // nothing reads it
     bool restriction = false;
+    bool specialAttack_ = true;
+    float timeLimit_ = 150;
 };
 
 }  // namespace scope

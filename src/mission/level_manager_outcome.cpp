@@ -128,6 +128,8 @@ void LevelManager::DoSpecialAtttack(int i) {
             log("LevelManager: no objective " + std::to_string(i) + " for the special attack");
             return;
         }
+        const LevelMission* catalogue = mission();
+        if (catalogue && !catalogue->specialAttackWanted()) return;  // this mission is fought shot by shot
         if ((*Amount)[static_cast<size_t>(i)] == 1) applySpecialAttack();
     } else if (storyMode()) {
         log("Do Speacial Attack in story Mode");

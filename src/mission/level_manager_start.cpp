@@ -243,7 +243,8 @@ void LevelManager::StartOk() {
     StartRoutine(Fading());
     if (questId == 1) setActive(Cars, false);
     if (questId == 0) setActive(lvl1Car, false);
-    timeLeft = 150;
+    const LevelMission* catalogue = mission();
+    timeLeft = catalogue ? catalogue->timeLimit() : 150;
     setActive(Enemy, false);
     setActive(secCamera, false);
     setLevelID(questId);

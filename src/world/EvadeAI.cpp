@@ -72,8 +72,8 @@ void EvadeAI::Update() {
     const Vec3 goal = point->transform().position();
     if (distance(me.position(), goal) <= kStopDistance) return;
     me.LookAt(goal);
-    // A fixed step per frame, stretched by the time scale (see MyWayPointManager).
-    const float step = speed / 100.0f * runtime().time().timeScale();
+    // speed / 100 metres per 1/60 s of game time (see MyWayPointManager).
+    const float step = world::perFrameStep(runtime().time(), speed);
     me.setPosition(world::moveTowards(me.position(), goal, step));
 }
 

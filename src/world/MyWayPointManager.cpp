@@ -53,9 +53,9 @@ void MyWayPointManager::Update() {
     point.y = here.y;
     target->transform().setPosition(point);
     me.LookAt(point);
-    // A fixed step per frame (speed / 100 metres), stretched by the time scale so that a
-    // paused game or the bullet camera's slow motion holds the walker as well.
-    const float step = speed / 100.0f * runtime().time().timeScale();
+    // speed / 100 metres per 1/60 s of game time, so a paused game or the bullet camera's
+    // slow motion holds the walker as well.
+    const float step = world::perFrameStep(runtime().time(), speed);
     me.setPosition(world::moveTowards(here, point, step));
 }
 

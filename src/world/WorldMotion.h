@@ -14,6 +14,14 @@ inline Vec3 moveTowards(Vec3 from, Vec3 to, float maxStep) {
     return from + d * (maxStep / len);
 }
 
+// A step written per frame at 60 fps (`hundredths` of a metre each frame), scaled by this
+// frame's game time relative to 1/60 s: exactly as written at 60 fps, the same ground per game
+// second at any other frame rate, and nothing while paused (game time stands still).
+inline float perFrameStep(const Time& t, float hundredths) {
+    constexpr float kFramesPerSecond = 60.0f;
+    return hundredths / 100.0f * (t.deltaTime * kFramesPerSecond);
+}
+
 // Turns `t` about the world axis through `pivot` by `degrees`: its position moves on the
 // circle and its orientation turns with it.
 inline void rotateAround(Transform& t, Vec3 pivot, Vec3 axis, float degrees) {

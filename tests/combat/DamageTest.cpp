@@ -156,16 +156,19 @@ TEST_F(Damage, KillBulletTimeOnlyForThePlayersKills) {
     EXPECT_TRUE(player()->bulletTimeActive());
 }
 
-TEST_F(Damage, HeadShotEffectsForACloseKillOnly) {
+TEST_F(Damage, HeadShotEffectsForAKillWithinTheHeadShotRangeOnly) {
     struct Case {
         const char* name;
         float distance;
         bool isExplosion;
         bool effects;
+        float range = LocationDamage::kBulletCamDistance;
     } cases[] = {
         {"Close", 14.9f, false, true},
         {"Far", 15.0f, false, false},        // 15 is not less than 15
         {"CloseBlast", 5.0f, true, false},   // the player's blast: no head shot
+        {"FromTheRoof", 80.0f, false, true, 100.0f},  // a sniper NPC's longer range
+        {"PastTheRoof", 100.0f, false, false, 100.0f},
     };
     std::vector<NpcSpec> specs;
     float x = 0;
@@ -178,6 +181,7 @@ TEST_F(Damage, HeadShotEffectsForACloseKillOnly) {
     for (auto& c : cases) {
         rt->audio().history.clear();
         LocationDamage* head = part(std::string("/") + c.name + "/Head");
+        head->headShotRange = c.range;
         Vec3 at = head->transform().position() - Vec3{0, 0, c.distance};
         head->ApplyDamage(50, {0, 0, 1}, at, attacker(), true, c.isExplosion);
         EXPECT_TRUE(damageOf(c.name)->isDead()) << c.name;
@@ -185,7 +189,7 @@ TEST_F(Damage, HeadShotEffectsForACloseKillOnly) {
         EXPECT_EQ(played, c.effects) << c.name;
         EXPECT_EQ(head->headShotPlayed(), c.effects) << c.name;
     }
-    EXPECT_EQ(countLogged("Head Shot Done!"), 3) << "logged for every player hit on a head with its sound";
+    EXPECT_EQ(countLogged("Head Shot Done!"), 5) << "logged for every player hit on a head with its sound";
 }
 
 TEST_F(Damage, BodyPartWithoutItsNpcLogsAndIgnoresTheHit) {

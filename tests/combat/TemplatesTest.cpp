@@ -118,7 +118,7 @@ TEST_F(Templates, TheCarriedRifleIsTheChosenOneWithItsOwnDamage) {
     EXPECT_EQ(rifle()->fireSound.name, "shot_barrel");
     damageOf("Target")->hitPoints = 1000;
     fireAt(at("/Target/Chest")->transform().position());
-    EXPECT_FLOAT_EQ(damageOf("Target")->hitPoints, 750) << "250 on the chest";
+    EXPECT_FLOAT_EQ(damageOf("Target")->hitPoints, 915) << "85 on the chest";
     EXPECT_EQ(rt->audio().history.back(), "shot_barrel");
 }
 

@@ -219,6 +219,7 @@ TEST_F(LevelManagerTest, SpecialAttackConditions) {
         std::vector<std::int32_t> amounts;
         int killcounter, index;
         bool applies;
+        bool wanted = true;  // the selected mission's specialAttack
     };
     const Case cases[] = {
         {1, 0, {1}, 0, 0, true},      // level mode: the objective's count is exactly 1
@@ -226,19 +227,25 @@ TEST_F(LevelManagerTest, SpecialAttackConditions) {
         {1, 0, {0}, 0, 0, false},
         {1, 0, {2, 1}, 0, 1, true},
         {1, 0, {1}, 0, 3, false},     // no such objective: nothing (and no crash)
+        {1, 0, {1}, 0, 0, false, false},  // a mission fought shot by shot
         {0, 1, {5}, 1, 1, true},      // story mode: the index equals the kill count
+        {0, 1, {5}, 1, 1, true, false},   // the level catalogue's wish is not the story's
         {0, 1, {5}, 1, 0, false},
         {0, 0, {1}, 0, 0, false},     // neither mode
     };
+    LevelMission* catalogue = m.GetComponent<LevelMission>();
+    ASSERT_NE(catalogue, nullptr);
     for (const Case& c : cases) {
         reset();
+        catalogue->levels[0].specialAttack = c.wanted;
+        ASSERT_TRUE(catalogue->setQuest(0));
         store.SetInt(keys::LevelMode, c.levelMode);
         store.SetInt(keys::StoryMode, c.storyMode);
         *m.Amount = c.amounts;
         m.killcounter = c.killcounter;
         m.DoSpecialAtttack(c.index);
         EXPECT_EQ(attacked(guard), c.applies) << "level " << c.levelMode << " story " << c.storyMode << " index "
-                                              << c.index;
+                                              << c.index << " wanted " << c.wanted;
         EXPECT_FALSE(attacked(child(at("/Zones/Zone2"), "Spotter")));  // asleep: not touched
     }
 }

@@ -71,6 +71,25 @@ TEST_F(EvasionTest, RunnerHoldsWhileTheGameIsPausedAndSlowsInSlowMotion) {
     EXPECT_NEAR(pos("/Boss").z, 0.5f * 0.02f, 1e-6);
 }
 
+// Speeds are written per 60 fps frame; a desktop running at another rate must cover the same
+// ground in the same game time, for the straight runner and the route walker alike.
+class EvasionFrameRate : public EvasionTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EvasionFrameRate, RunnerAndWalkerCoverTheSameGroundPerGameSecond) {
+    play(json::array({object("Exit", {10, 0, 100}), route({{0, 0, 100}}),
+                      runner("Boss", {{"evadeType", "moveToPoint"}, {"followPoint", "/Exit"}, {"speed", 50}}, nullptr,
+                             {10, 0, 0}),
+                      runner("Courier", {{"evadeType", "followWayPoint"}}, {{"waypoint", "/Route"}, {"speed", 20}})}));
+    evadeOf("Boss")->evade();
+    evadeOf("Courier")->evade();
+    const int fps = GetParam();
+    frames(fps * 2, 1.0f / static_cast<float>(fps));  // two game seconds
+    EXPECT_NEAR(pos("/Boss").z, 0.5f * 60 * 2, 1e-2) << fps << " fps";
+    EXPECT_NEAR(pos("/Courier").z, 0.2f * 60 * 2, 1e-2) << fps << " fps";
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesPerSecond, EvasionFrameRate, ::testing::Values(30, 60, 120));
+
 TEST_F(EvasionTest, MoveToPointWithoutDestinationLeavesTheNpcAlone) {
     play(json::array({runner("Boss", {{"evadeType", "moveToPoint"}, {"speed", 50}})}));
     evadeOf("Boss")->evade();

@@ -6,6 +6,7 @@
 #include "app/script/ScriptPath.h"
 #include "combat/BulletCamShot.h"
 #include "combat/CharacterDamage.h"
+#include "kit/KitHooks.h"
 #include "kit/NpcController.h"
 #include "kit/PlayerController.h"
 #include "kit/WeaponController.h"
@@ -58,7 +59,19 @@ std::string openObjectives(const LevelManager& lm) {
 }  // namespace
 
 AutoplayBot::AutoplayBot(Runtime& rt, float frameSeconds, std::function<void()> step, BotLimits limits)
-    : rt_(rt), cmd_(rt, frameSeconds, std::move(step)), finder_(rt), limits_(limits) {}
+    : rt_(rt), cmd_(rt, frameSeconds, std::move(step)), finder_(rt), limits_(limits) {
+    // Ahead of the game's own handler, which may kill the NPC and replace it with a corpse.
+    hitHook_ = KitHooks::shotHit.connectFirst([this](const ShotHit& shot) {
+        GameObject* struck = shot.hit.gameObject;
+        if (!struck || !TargetFinder::npcOf(struck)) return;
+        ++hits_;
+        // Named by the part, not by its damage kind: the special attack makes every part
+        // count as a head.
+        if (struck->name == "Head") ++headShots_;
+    });
+}
+
+AutoplayBot::~AutoplayBot() { KitHooks::shotHit.disconnect(hitHook_); }
 
 LevelManager* AutoplayBot::level() const {
     LevelManager* lm = LevelManager::inst.get();
@@ -87,7 +100,8 @@ bool AutoplayBot::setUp(const MissionId& m, std::string& error) {
     watched_.clear();
     wrongKills_.clear();
     escapes_.clear();
-    shots_ = 0;
+    shots_ = hits_ = headShots_ = 0;
+    startHitPoints_ = 0;
     lastShot_ = -1e9;
     frozenSince_ = -1;
     unscaledStart_ = rt_.time().unscaledTime;
@@ -204,6 +218,7 @@ bool AutoplayBot::startPlay(std::string& error) {
 }
 
 bool AutoplayBot::waitForClearView(std::string& error) {
+    if (const PlayerController* p = player()) startHitPoints_ = p->hitPoints;
     // Play starts behind a black cover that fades out over about 1.7 s, and the touch
     // controls come 1 s in: a player shoots once he can see and has the controls.
     const double since = rt_.time().unscaledTime;
@@ -260,6 +275,12 @@ bool AutoplayBot::fire(std::string& error) {
     }
     ++shots_;
     return true;
+}
+
+int AutoplayBot::damageTaken() const {
+    const PlayerController* p = player();
+    if (!p) return 0;
+    return static_cast<int>(std::lround(std::max(0.0f, startHitPoints_ - std::max(p->hitPoints, 0.0f))));
 }
 
 bool AutoplayBot::shootAtTarget() {
@@ -468,6 +489,9 @@ MissionReport AutoplayBot::play(const MissionId& m) {
         r.gameSeconds = std::max(0.0, rt_.time().time - playStart_);
         r.coins = store.GetInt(keys::TotalScore) - coinsBefore;
         r.shots = shots_;
+        r.hits = hits_;
+        r.headShots = headShots_;
+        r.damageTaken = damageTaken();
         note(r.line());
         return r;
     };

@@ -36,6 +36,9 @@ struct BotLimits {
 class AutoplayBot {
 public:
     AutoplayBot(Runtime& rt, float frameSeconds, std::function<void()> step, BotLimits limits = {});
+    ~AutoplayBot();
+    AutoplayBot(const AutoplayBot&) = delete;
+    AutoplayBot& operator=(const AutoplayBot&) = delete;
 
     // Plays mission `m` from set-up to its outcome.
     MissionReport play(const MissionId& m);
@@ -79,6 +82,10 @@ public:
     const MissionId& mission() const { return mission_; }
     double playStartTime() const { return playStart_; }
     int shotsFired() const { return shots_; }
+    int hits() const { return hits_; }
+    int headShots() const { return headShots_; }
+    // Hit points the player has lost since play started.
+    int damageTaken() const;
 
 private:
     struct Watched {
@@ -106,6 +113,10 @@ private:
     double frozenSince_ = -1;       // unscaled seconds the game has been frozen since, -1 running
     double lastShot_ = -1e9;        // game seconds of the bot's last shot
     int shots_ = 0;
+    int hits_ = 0;
+    int headShots_ = 0;
+    float startHitPoints_ = 0;      // the player's hit points at the start of play
+    uint64_t hitHook_ = 0;          // the shot-hit subscription that counts hits
     std::vector<Watched> watched_;
     std::vector<std::string> wrongKills_, escapes_;
     uint64_t watchedFrame_ = 0;

@@ -18,7 +18,9 @@ std::string MissionReport::line() const {
     char time[32];
     std::snprintf(time, sizeof time, "%.1f", gameSeconds);
     std::string s = mission.label() + ": " + outcomeName(outcome) + " in " + time + " s, " +
-                    (coins >= 0 ? "+" : "") + std::to_string(coins) + " coins";
+                    (coins >= 0 ? "+" : "") + std::to_string(coins) + " coins, " + std::to_string(shots) + " shots, " +
+                    std::to_string(hits) + " hits, " + std::to_string(headShots) + " head, " +
+                    std::to_string(damageTaken) + " hp lost";
     if (!detail.empty()) s += " - " + detail;
     return s;
 }

@@ -1,13 +1,18 @@
 // The bot on the game's own level scene: missions lost on purpose end in the failure popup
 // with the cause the bot names, a budget too short ends in a time-out, and a mission that
-// does not exist is refused before anything is loaded.
+// does not exist is refused before anything is loaded. Also the shipped missions' design:
+// the armoury promises what the level's rifles deliver, and dearer rifles hit harder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "app/autoplay/AutoplayBot.h"
 #include "app/host/GameHost.h"
 #include "combat/CharacterDamage.h"
+#include "combat/PlayerActive.h"
+#include "frontend/WeaponManager.h"
 #include "kit/NpcController.h"
 #include "kit/PlayerController.h"
 #include "kit/WeaponController.h"
@@ -69,14 +74,14 @@ TEST_F(LevelBot, HoldingFireIntoTheSkyUntilTheRifleIsEmptyFailsForWantOfAmmuniti
 TEST_F(LevelBot, StandingStillAfterWoundingAGangsterGetsThePlayerShotDead) {
     auto b = bot();
     // Three gangsters in the market street, seen from the street itself (the rooftop vantage
-    // points of most missions are out of the NPCs' reach); no special attack at the start, so
-    // a leg shot wounds instead of flying the bullet camera to a kill.
+    // points of most missions are out of the NPCs' reach); no special attack in this mission,
+    // so a body shot wounds instead of flying the bullet camera to a kill.
     startMission(*b, MissionId::quest(4));
     auto gangsters = b->finder().liveTargets(*b->level(), b->mission(), b->weapon()->aimOrigin());
     ASSERT_EQ(gangsters.size(), 3u);
     CharacterDamage& gangster = *gangsters.front();
     std::string error;
-    ASSERT_TRUE(b->shootAt(gangster, LocationDamage::BodyPart::Leg, error)) << error;
+    ASSERT_TRUE(b->shootAt(gangster, LocationDamage::BodyPart::Body, error)) << error;
     EXPECT_GT(gangster.hitPoints, 0) << "wounded, not killed";
     EXPECT_LT(gangster.hitPoints, gangster.startingHitPoints() * CharacterDamage::kTurnOnAttackerShare);
     // Whether a hit turns an NPC on the player is judged on the hit points before it, so the
@@ -145,6 +150,42 @@ TEST_F(LevelBot, AMissionThatDoesNotExistIsRefusedBeforeAnythingLoads) {
     EXPECT_EQ(host->runtime().activeScene(), scene);
     EXPECT_EQ(host->runtime().sceneLoads(), loads);
     EXPECT_FALSE(host->runtime().settings().HasKey("LevelMode")) << "no mission keys stored";
+}
+
+TEST_F(LevelBot, ArmouryCardsShowTheStatsOfTheRiflesTheLevelHandsOut) {
+    Runtime& rt = host->runtime();
+    rt.loadSceneNow("InAppPurchase");
+    for (int i = 0; i < 3; ++i) host->frame(kFrame);
+    auto* armoury = rt.FindObjectOfType<WeaponManager>(true);
+    ASSERT_NE(armoury, nullptr);
+    const std::vector<WeaponManager::Weapon> cards = armoury->weapons;
+    ASSERT_EQ(cards.size(), WeaponManager::WeaponKeys.size());
+
+    // The level's rifles, one per armoury position, as the player's rig holds them.
+    auto b = bot();
+    std::string error;
+    ASSERT_TRUE(b->setUp(MissionId::quest(0), error)) << error;
+    auto* rack = rt.FindObjectOfType<PlayerActive>(true);
+    ASSERT_NE(rack, nullptr);
+    ASSERT_EQ(rack->players.size(), cards.size());
+    for (size_t i = 0; i < cards.size(); ++i) {
+        SCOPED_TRACE(cards[i].name);
+        GameObject* rifle = rack->players[i].get();
+        ASSERT_NE(rifle, nullptr);
+        const auto* level = rifle->GetComponent<WeaponController>();
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(cards[i].MagazineSize, level->magazineSize);
+        EXPECT_EQ(cards[i].range, std::lround(level->range));
+        EXPECT_EQ(cards[i].damage, std::lround(level->damage));
+        EXPECT_EQ(cards[i].firerate, std::lround(60 / level->fireInterval)) << "rounds per minute";
+    }
+
+    // Price order is power order: a dearer rifle deals more damage per shot.
+    std::vector<WeaponManager::Weapon> byPrice = cards;
+    std::stable_sort(byPrice.begin(), byPrice.end(), [](const auto& a, const auto& c) { return a.price < c.price; });
+    for (size_t i = 1; i < byPrice.size(); ++i)
+        EXPECT_GT(byPrice[i].damage, byPrice[i - 1].damage)
+            << byPrice[i].name << " (" << byPrice[i].price << " coins) against " << byPrice[i - 1].name;
 }
 
 }  // namespace

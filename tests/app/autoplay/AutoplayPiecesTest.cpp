@@ -24,15 +24,25 @@ TEST(MissionReportLine, NamesTheMissionOutcomeTimeCoinsAndWhatBlockedIt) {
         r.detail = detail;
         return r;
     };
+    auto shooting = [](MissionReport r, int shots, int hits, int heads, int lost) {
+        r.shots = shots;
+        r.hits = hits;
+        r.headShots = heads;
+        r.damageTaken = lost;
+        return r;
+    };
     const Case cases[] = {
-        {make(MissionId::quest(3), MissionReport::Outcome::Success, 41.24, 350, ""), "quest 3: success in 41.2 s, +350 coins"},
-        {make(MissionId::story(0), MissionReport::Outcome::Success, 9.96, 450, ""), "story 0: success in 10.0 s, +450 coins"},
-        {make(MissionId::quest(6), MissionReport::Outcome::Failed, 150.0, 0, "the mission time ran out"),
-         "quest 6: failed in 150.0 s, +0 coins - the mission time ran out"},
+        {shooting(make(MissionId::quest(3), MissionReport::Outcome::Success, 41.24, 350, ""), 3, 2, 1, 12),
+         "quest 3: success in 41.2 s, +350 coins, 3 shots, 2 hits, 1 head, 12 hp lost"},
+        {make(MissionId::story(0), MissionReport::Outcome::Success, 9.96, 450, ""),
+         "story 0: success in 10.0 s, +450 coins, 0 shots, 0 hits, 0 head, 0 hp lost"},
+        {shooting(make(MissionId::quest(6), MissionReport::Outcome::Failed, 150.0, 0, "the mission time ran out"), 5, 0,
+                  0, 100),
+         "quest 6: failed in 150.0 s, +0 coins, 5 shots, 0 hits, 0 head, 100 hp lost - the mission time ran out"},
         {make(MissionId::quest(11), MissionReport::Outcome::TimedOut, 400.04, -20, "no target"),
-         "quest 11: timed out in 400.0 s, -20 coins - no target"},
+         "quest 11: timed out in 400.0 s, -20 coins, 0 shots, 0 hits, 0 head, 0 hp lost - no target"},
         {make(MissionId::quest(12), MissionReport::Outcome::Error, 0, 0, "there is no quest 12"),
-         "quest 12: error in 0.0 s, +0 coins - there is no quest 12"},
+         "quest 12: error in 0.0 s, +0 coins, 0 shots, 0 hits, 0 head, 0 hp lost - there is no quest 12"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.report.line(), c.line);
     EXPECT_TRUE(cases[0].report.won());
