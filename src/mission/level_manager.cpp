@@ -3,6 +3,8 @@
 // part of the controller uses.
 #include "mission/level_manager.h"
 
+#include <algorithm>
+
 #include "ads/AnalyticsEvents.h"
 #include "ads/MaxSDKManager.h"
 #include "kit/InputState.h"
@@ -249,10 +251,11 @@ void LevelManager::setLevelProperties(int quest) {
     if (no && !Tutorial_Yes) StartRoutine(waitForCutScene(0));
 }
 
-void LevelManager::showTargets() {
+void LevelManager::showTargets() { listTargets(*target, *Amount); }
+
+void LevelManager::listTargets(const std::vector<std::string>& names, const std::vector<std::int32_t>& counts) {
     GameObject* panelRoot = TargetPanel.get();
     if (panelRoot) {
-        const std::vector<std::string>& names = *target;
         for (size_t i = 0; i < names.size(); ++i) {
             // A copy: nothing here reparents, but the child list must not move under the loop.
             const std::vector<GameObject*> kinds = panelRoot->children();
@@ -272,13 +275,31 @@ void LevelManager::showTargets() {
                         to->position = from->position;
                     }
                 }
-                const std::int32_t left = i < Amount->size() ? (*Amount)[i] : 0;
+                const std::int32_t left = i < counts.size() ? counts[i] : 0;
                 setText(kind, std::to_string(left));
                 panelPlace += 1;
             }
         }
     }
     panelPlace = 0;
+}
+
+void LevelManager::showStoryTargets(GameObject* chapter) {
+    // A chapter has no catalogue entry: its targets are the people of its quest group, listed
+    // by kind (the scene name) in the order they first appear, with how many of each.
+    if (!chapter) return;
+    std::vector<std::string> names;
+    std::vector<std::int32_t> counts;
+    for (GameObject* person : chapter->children()) {
+        auto at = std::find(names.begin(), names.end(), person->name);
+        if (at == names.end()) {
+            names.push_back(person->name);
+            counts.push_back(1);
+        } else {
+            counts[static_cast<size_t>(at - names.begin())] += 1;
+        }
+    }
+    listTargets(names, counts);
 }
 
 void LevelManager::separateChildEnemies(GameObject* enemies) {

@@ -313,6 +313,9 @@ private:
     void hideHudBehindStatement();
     void setLevelProperties(int questId);
     void showTargets();
+    // Shows the panel entry of each kind named, in order, with its count.
+    void listTargets(const std::vector<std::string>& names, const std::vector<std::int32_t>& counts);
+    void showStoryTargets(GameObject* chapter);
     void separateChildEnemies(GameObject* enemies);
     void activatingEnemies(int quest);
 

@@ -224,7 +224,10 @@ void LevelManager::setStoryQuest() {
     if (!p) return;
     if (const StoryRow* row = storyRow(storylevel)) {
         copyPose(entry(StoryPlayerPos, row->vantagePoint, "StoryPlayerPos"), p);
-        if (GameObject* m = entry(StoryQuest, storylevel, "StoryQuest")) m->SetActive(true);
+        if (GameObject* m = entry(StoryQuest, storylevel, "StoryQuest")) {
+            m->SetActive(true);
+            showStoryTargets(m);
+        }
     }
     DoSpecialAtttack(0);
 }

@@ -146,6 +146,8 @@ void DesktopInput::handle(const SDL_Event& e, Runtime& rt, const OverlayTaps& ov
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && static_cast<std::int32_t>(e.button.timestamp - pressesFrom_) < 0)
+                break;  // made before this screen was on show
             if (e.button.button == SDL_BUTTON_LEFT) press(toPixels(e.button.x, e.button.y), rt, overlay, screen);
             else if (e.button.button == SDL_BUTTON_RIGHT) {
                 in.keyDown("zoom");
