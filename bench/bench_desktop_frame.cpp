@@ -116,6 +116,8 @@ BENCHMARK(BM_DesktopFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Arguments: width, height, whether the scope is zoomed in on the densest part of the city,
 // whether dynamic resolution may lower the 3D view's scale (the UI stays at full size),
 // whether each pass is timed (waiting for the driver after each: the split, not the speed).
+// Alongside each figure, measured in turns with it: the same frames with every stationary
+// mesh drawn as its own instance (`unmerged_ms`, `ratio_to_unmerged`).
 void BM_DesktopLevelFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -170,29 +172,54 @@ void BM_DesktopLevelFrame(benchmark::State& state) {
                 app.render();
                 app.finishDrawing();
             }
-            double cpuStart = processCpuSeconds();
-            double shadowMs = 0, mainMs = 0, frameMs = 0, scale = 0;
-            for (auto _ : state) {
+            auto frame = [&] {
                 auto start = std::chrono::steady_clock::now();
                 app.pumpEvents();
                 app.step(1.0f / 60);
                 app.render();
                 app.finishDrawing();
-                frameMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-                shadowMs += renderer.stats().shadowMs;
-                mainMs += renderer.stats().mainMs;
-                scale += renderer.stats().scale;
+                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            };
+            // Each iteration draws kFrames frames the shipped way (the stationary scenery
+            // merged by block), and, unless the passes are timed, as many the old way (every
+            // mesh its own instance and its shadow drawn each frame): the baseline, measured
+            // in turns with the figure so both see the same load. After each switch one frame
+            // is left out of the timing, the one that merges the scenery again.
+            constexpr int kFrames = 3;
+            double cpuMs = 0, shadowMs = 0, mainMs = 0, frameMs = 0, baselineMs = 0, scale = 0;
+            for (auto _ : state) {
+                renderer.mergeScenery(true);
+                frame();
+                double cpuStart = processCpuSeconds();
+                double ms = 0;
+                for (int i = 0; i < kFrames; ++i) {
+                    ms += frame();
+                    shadowMs += renderer.stats().shadowMs;
+                    mainMs += renderer.stats().mainMs;
+                    scale += renderer.stats().scale;
+                }
+                cpuMs += (processCpuSeconds() - cpuStart) * 1000;
+                frameMs += ms;
+                state.SetIterationTime(ms / 1000 / kFrames);
+                if (split) continue;
+                renderer.mergeScenery(false);
+                frame();
+                for (int i = 0; i < kFrames; ++i) baselineMs += frame();
             }
-            auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-            state.counters["cpu_all_ms"] = (processCpuSeconds() - cpuStart) * 1000 / n;
+            auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)) * kFrames;
+            state.counters["cpu_all_ms"] = cpuMs / n;
             state.counters["scale"] = scale / n;
+            if (!split) {
+                state.counters["unmerged_ms"] = baselineMs / n;
+                state.counters["ratio_to_unmerged"] = frameMs / std::max(baselineMs, 1e-9);
+            }
             if (split) {
                 state.counters["shadow_ms"] = shadowMs / n;
                 state.counters["main_ms"] = mainMs / n;
                 // The rest: the game's frame, the UI laid out and drawn, the driver's finish.
                 state.counters["game_ui_ms"] = (frameMs - shadowMs - mainMs) / n;
             }
-            state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+            state.counters["fps"] = 1000 * n / std::max(frameMs, 1e-9);
         }
     }
     std::error_code ec;
@@ -205,8 +232,9 @@ BENCHMARK(BM_DesktopLevelFrame)
     ->Args({1920, 1080, 0, 1, 0})
     ->Args({1920, 1080, 1, 1, 0})
     ->Args({1280, 720, 0, 0, 1})
+    ->Iterations(8)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 }  // namespace
 

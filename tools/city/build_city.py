@@ -12,6 +12,7 @@ without colliders so shots, sight lines and the navigation mesh stay as they wer
 - in each open block of the district a square of its own (park, plaza, market, car park or
   yard), kept clear of the paths the mission's people walk;
 - a far skyline so the horizon is never empty;
+- every mesh but the driving cars marked stationary, so the renderer merges them by block;
 - a sun per mission that plays at dusk or at night (scenes/main/zones/zoneN_sky.json);
 - a rooftop under every vantage point the layout raises: a block of flats with a collider,
   the sniper's spot near its front edge, and the point lifted onto its roof
@@ -498,9 +499,22 @@ def build(layout):
         squares += fill_block(rng, kind, bx, bz, keep, f"Square{bx:g}_{bz:g}")
     city += [group("Squares", squares), group("Furniture", furniture), group("Parked", cars),
              group("Traffic", traffic(rng, layout)), group("Skyline", skyline(rng))]
+    mark_stationary(city)
     scene = {"objects": [group("City", city),
                          {"name": "Sun", "rotation": [40, 160, 0], "components": [{"type": "Light"}]}]}
     return scene
+
+
+def mark_stationary(objects):
+    """Everything but what drives (an object with a PathMover and its parts) never moves:
+    the renderer may merge it by block."""
+    for o in objects:
+        if any(c["type"] == "PathMover" for c in o.get("components", [])):
+            continue
+        for c in o.get("components", []):
+            if c["type"] == "MeshRenderer":
+                c["fields"]["stationary"] = True
+        mark_stationary(o.get("children", []))
 
 
 def raised_vantages(layout):

@@ -17,6 +17,7 @@
 #include "app/desktop/ResolutionScale.h"
 #include "app/desktop/SceneTarget.h"
 #include "app/desktop/ShadowFit.h"
+#include "app/desktop/StaticBatches.h"
 #include "platform/media/Camera.h"
 #include "platform/media/Light.h"
 #include "platform/media/MeshRenderer.h"
@@ -35,7 +36,16 @@ namespace {
 // surfaces. The software rasteriser runs every branch of a fragment stage, taken or not,
 // and every value handed to it costs work per pixel, so the plain surfaces that fill most of
 // the screen get a program that carries only their colour, fogged, in two parts.
+// With BATCHED defined the corners come from the merged stationary scenery, already in the
+// world with their object's colour and surface on each (see StaticBatches).
 const char* kMeshVs = R"(#version 330 core
+#ifdef BATCHED
+layout(location = 0) in vec3 aPos;      // world
+layout(location = 1) in vec3 aNormal;   // world, unit
+layout(location = 2) in vec2 aCentre;   // the object's middle, world x and z
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iSurface;  // emission, pattern, seed, the object's foot
+#else
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 iM0;
@@ -44,6 +54,7 @@ layout(location = 4) in vec4 iM2;
 layout(location = 5) in vec4 iM3;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iSurface;  // emission, pattern, seed, unused
+#endif
 uniform mat4 uViewProj;
 uniform mat4 uShadowProj;
 uniform vec3 uCamPos;
@@ -65,6 +76,12 @@ out vec4 vBase;    // what the sky, the glow and the fog give, and the alpha
 out vec3 vSunLit;  // what the sun adds where it is not shadowed, fogged
 #endif
 void main() {
+#ifdef BATCHED
+    vec4 wp = vec4(aPos, 1.0);
+    vec3 n = aNormal;
+    float foot = iSurface.w;
+    vec2 centre = aCentre;
+#else
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 wp = m * vec4(aPos, 1.0);
     // Inverse-transpose of rotation x scale without a matrix inverse: each column over its
@@ -72,18 +89,20 @@ void main() {
     vec3 c0 = iM0.xyz, c1 = iM1.xyz, c2 = iM2.xyz;
     vec3 n = normalize(c0 * (aNormal.x / max(dot(c0, c0), 1e-12)) + c1 * (aNormal.y / max(dot(c1, c1), 1e-12)) +
                        c2 * (aNormal.z / max(dot(c2, c2), 1e-12)));
+    float foot = iM3.y - 0.5 * length(c1);
+    vec2 centre = iM3.xz;
+#endif
     // Sky light from above, a little bounce from below.
     vec3 sky = uAmbient * (0.8 + 0.2 * n.y);
     vec3 sun = uLightColor * max(dot(n, -uLightDir), 0.0);
     vShadow = (uShadowProj * wp).xyz * 0.5 + 0.5;
     bool upright = abs(n.y) < 0.5;
-    float foot = iM3.y - 0.5 * length(c1);
     float fog = clamp(exp(-uFogDensity * length(wp.xyz - uCamPos)), 0.0, 1.0);
 #ifdef PATTERNS
     vSky = sky;
     vSun = sun;
     vec2 along = vec2(n.z, -n.x) / max(length(n.xz), 1e-4);
-    vWall.xy = upright ? vec2(dot(wp.xz - iM3.xz, along), wp.y - foot) : wp.xz;
+    vWall.xy = upright ? vec2(dot(wp.xz - centre, along), wp.y - foot) : wp.xz;
     vWall.z = fog;
     vAlbedo = iColor;
     vSurface = vec4(iSurface.xyz, upright ? 1.0 : 0.0);
@@ -198,15 +217,20 @@ void main() {
 }
 )";
 
-// Only depth, from the sun.
+// Only depth, from the sun; BATCHED for the merged scenery, whose corners are in the world.
 const char* kShadowVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
+#ifdef BATCHED
+uniform mat4 uShadowProj;
+void main() { gl_Position = uShadowProj * vec4(aPos, 1.0); }
+#else
 layout(location = 2) in vec4 iM0;
 layout(location = 3) in vec4 iM1;
 layout(location = 4) in vec4 iM2;
 layout(location = 5) in vec4 iM3;
 uniform mat4 uShadowProj;
 void main() { gl_Position = uShadowProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
+#endif
 )";
 
 const char* kShadowFs = R"(#version 330 core
@@ -269,8 +293,8 @@ void main() {
 // The 3D view onto the screen, read texel by texel (the software rasteriser's filtered
 // lookups cost several times as much). At full size a pixel is blended with its neighbours
 // where they differ sharply, which smooths the stair steps of edges and thin lines; scaled
-// up, four texels are blended by hand and the result sharpened against their average. One
-// triangle covers the screen; gl_VertexID places its corners.
+// up (UPSCALE defined), four texels are blended by hand and the result sharpened against
+// their average. Two programs, not a branch: the software rasteriser would run both sides.
 // One triangle that covers the whole screen, made from the vertex number alone (no buffer):
 // the upscale-and-filter pass and the scope mask both draw with it.
 const char* kFullScreenVs = R"(#version 330 core
@@ -290,14 +314,17 @@ vec3 at(ivec2 q, ivec2 last) { return texelFetch(uScene, clamp(q, ivec2(0), last
 void main() {
     ivec2 last = textureSize(uScene, 0) - 1;
     const vec3 luma = vec3(0.3, 0.59, 0.11);
-    if (uScale.x > 0.999) {
+#ifndef UPSCALE
+    {
         // Three texels, the pixel and its neighbours right and above: where they differ the
         // pixel takes some of their colour, a third of a pixel's blur along hard edges.
         ivec2 q = ivec2(gl_FragCoord.xy);
         vec3 c = at(q, last), e = at(q + ivec2(1, 0), last), n = at(q + ivec2(0, 1), last);
         float step = abs(dot(c - e, luma)) + abs(dot(c - n, luma));
         outColor = vec4(mix(c, (c + e + n) * (1.0 / 3.0), smoothstep(0.04, 0.2, step) * 0.75), 1.0);
-    } else {
+    }
+#else
+    {
         vec2 p = gl_FragCoord.xy * uScale - 0.5;
         ivec2 i = ivec2(floor(p));
         vec2 f = p - floor(p);
@@ -306,6 +333,7 @@ void main() {
         vec3 avg = (a + b + c + d) * 0.25;
         outColor = vec4(clamp(v + (v - avg) * uSharpen, 0.0, 1.0), 1.0);
     }
+#endif
 }
 )";
 
@@ -513,15 +541,50 @@ void main() {
 // give about 25 cm a texel from a rooftop and a few centimetres through the scope.
 constexpr int kShadowTexels = 1024;
 
+// Beyond this distance the small props of the merged scenery are left out, metres at a
+// 60-degree field of view; narrower views (the scope) see them as far as they are as large.
+constexpr float kSmallPropReach = 130;
+
 // Markers' size on screen, pixels at the 720-pixel height they were drawn for; they grow
 // with the screen so they read the same on a phone.
 constexpr float kMarkerPixels = 26;
+
+// A run of the merged scenery's indices to draw, its layer, its program and how far its
+// block is (squared metres).
+struct SceneryRange {
+    float key;
+    uint32_t first, end;
+    SceneryLayer layer = SceneryLayer::Standing;
+    Program program = Program::Plain;
+};
+
+// The unit box around the world box [lo, hi], for the view tests.
+Mat4 boxModel(Vec3 lo, Vec3 hi) { return Mat4::trs((lo + hi) * 0.5f, Quat::identity(), hi - lo); }
+
+// Squared distance from `p` to the world box [lo, hi], m^2.
+float sqrDistanceTo(Vec3 lo, Vec3 hi, Vec3 p) {
+    Vec3 d{std::max({lo.x - p.x, 0.0f, p.x - hi.x}), std::max({lo.y - p.y, 0.0f, p.y - hi.y}),
+           std::max({lo.z - p.z, 0.0f, p.z - hi.z})};
+    return d.sqrLength();
+}
 
 }  // namespace
 
 struct SceneRenderer::Impl {
     std::array<GlProgram, 3> mesh;  // by Program
-    GlProgram shadow, sky, particle, scope, composite, marker;
+    std::array<GlProgram, 3> batchedMesh;  // by Program, for the merged scenery
+    GlProgram shadow, batchedShadow, sky, particle, scope, composite, upscale, marker;
+    // The stationary scenery merged by block (see StaticBatches), rebuilt when the set of
+    // stationary meshes shown changes; the ranges of it this frame draws.
+    bool batching = true;
+    GLuint sceneryVao = 0, sceneryVertices = 0, sceneryIndices = 0;
+    StaticScenery scenery;
+    uint64_t scenerySignature = 0;
+    std::vector<MeshRenderer*> stationary;
+    std::vector<PrimitiveMesh> primitives;  // by PrimitiveKind, for merging
+    std::vector<SceneryRange> sceneryDraws;  // layer by layer, nearest first
+    std::vector<SceneryRange> sceneryCasters;
+    std::vector<std::pair<float, const SceneryOccluder*>> occluders;
     std::array<MeshKind, kPrimitiveKindCount> kinds;
     GLuint skyVao = 0, skyBuffer = 0;
     size_t skyCapacity = 0;
@@ -534,6 +597,10 @@ struct SceneRenderer::Impl {
     size_t markerCapacity = 0;
     std::vector<MarkerInstance> markers;
     GLuint shadowFbo = 0, shadowTexture = 0;
+    // The stationary scenery's depth from the sun, and the square and scenery it was drawn for.
+    GLuint stillShadowFbo = 0, stillShadowTexture = 0;
+    Mat4 stillShadowFit;
+    uint64_t stillShadowSignature = 0;
     ShadowFit shadowFit;
     std::set<std::string> reportedMeshes, reportedMaterials;
     std::vector<Candidate> candidates;
@@ -552,12 +619,13 @@ struct SceneRenderer::Impl {
             GLuint b[3] = {k.vbo, k.ibo, k.instances};
             glDeleteBuffers(3, b);
         }
-        GLuint vaos[3] = {skyVao, particleVao, markerVao};
-        glDeleteVertexArrays(3, vaos);
-        GLuint b[4] = {particleCorners, particleInstances, skyBuffer, markerInstances};
-        glDeleteBuffers(4, b);
-        glDeleteFramebuffers(1, &shadowFbo);
-        glDeleteTextures(1, &shadowTexture);
+        GLuint vaos[4] = {skyVao, particleVao, markerVao, sceneryVao};
+        glDeleteVertexArrays(4, vaos);
+        GLuint b[6] = {particleCorners, particleInstances, skyBuffer, markerInstances, sceneryVertices, sceneryIndices};
+        glDeleteBuffers(6, b);
+        GLuint fbos[2] = {shadowFbo, stillShadowFbo}, textures[2] = {shadowTexture, stillShadowTexture};
+        glDeleteFramebuffers(2, fbos);
+        glDeleteTextures(2, textures);
     }
 
     void buildKind(MeshKind& k, PrimitiveKind kind, const PrimitiveMesh& m) {
@@ -601,6 +669,93 @@ struct SceneRenderer::Impl {
         glBindVertexArray(0);
     }
 
+    void buildSceneryBuffers() {
+        glGenVertexArrays(1, &sceneryVao);
+        glGenBuffers(1, &sceneryVertices);
+        glGenBuffers(1, &sceneryIndices);
+        glBindVertexArray(sceneryVao);
+        glBindBuffer(GL_ARRAY_BUFFER, sceneryVertices);
+        auto attribute = [](GLuint at, GLint size, size_t offset) {
+            glEnableVertexAttribArray(at);
+            glVertexAttribPointer(at, size, GL_FLOAT, GL_FALSE, sizeof(SceneryVertex), reinterpret_cast<void*>(offset));
+        };
+        attribute(0, 3, offsetof(SceneryVertex, position));
+        attribute(1, 3, offsetof(SceneryVertex, normal));
+        attribute(2, 2, offsetof(SceneryVertex, centre));
+        attribute(6, 4, offsetof(SceneryVertex, color));
+        attribute(7, 4, offsetof(SceneryVertex, surface));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sceneryIndices);
+        glBindVertexArray(0);
+    }
+
+    // Merges the stationary meshes found this frame, placed as they stand now.
+    void mergeScenery(Runtime& rt) {
+        std::vector<SceneryPiece> pieces;
+        pieces.reserve(stationary.size());
+        for (MeshRenderer* r : stationary) {
+            SceneryPiece p;
+            if (!PrimitiveMesh::kindOf(r->mesh.name, p.kind) && reportedMeshes.insert(r->mesh.name).second)
+                rt.log().Log("renderer: no built-in mesh \"" + r->mesh.name + "\"; drawing a box for it");
+            Pattern pattern = Pattern::Plain;
+            if (!patternOf(r->material, pattern) && reportedMaterials.insert(r->material).second)
+                rt.log().Log("renderer: no material \"" + r->material + "\"; drawing it plain");
+            const Transform& t = r->transform();
+            p.model = Mat4::trs(t.position(), t.rotation(), t.lossyScale());
+            p.color[0] = r->color.r;
+            p.color[1] = r->color.g;
+            p.color[2] = r->color.b;
+            p.color[3] = 1;
+            p.emission = std::clamp(r->emission, 0.0f, 4.0f);
+            p.pattern = static_cast<float>(pattern);
+            p.patterned = pattern != Pattern::Plain;
+            p.seed = seedOf(t.position());
+            p.casts = r->castShadows;
+            pieces.push_back(p);
+        }
+        scenery = StaticScenery::build(pieces, primitives);
+        glBindBuffer(GL_ARRAY_BUFFER, sceneryVertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scenery.vertices.size() * sizeof(SceneryVertex)),
+                     scenery.vertices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(sceneryVao);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scenery.indices.size() * sizeof(uint32_t)),
+                     scenery.indices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+    }
+
+    // The merged blocks in the view and in the sun's square, nearest first; the large
+    // stationary boxes in the view made the first occluders of the grid.
+    void cullScenery(const Frustum& frustum, const Frustum& sunView, const CameraView& view) {
+        sceneryDraws.clear();
+        sceneryCasters.clear();
+        occluders.clear();
+        float tanHalf = std::tan(view.fieldOfView * kDegToRad * 0.5f);
+        float reach = kSmallPropReach * std::tan(30 * kDegToRad) / std::max(tanHalf, 1e-3f);
+        const Vec3 eye = view.position;
+        const Vec3 unit{0.5f, 0.5f, 0.5f};
+        for (const SceneryBatch& b : scenery.batches) {
+            bool near = sqrDistanceTo(b.lo, b.hi, eye) < reach * reach;
+            Vec3 lo = near ? b.lo : b.largeLo, hi = near ? b.hi : b.largeHi;
+            uint32_t first = near ? b.first : b.largeCasters, end = near ? b.end : b.smallOthers;
+            if (first == end) continue;
+            Mat4 box = boxModel(lo, hi);
+            bool sunSquare = sunView.mayShow(box, unit);
+            if (sunSquare && b.largeOthers > first) sceneryCasters.push_back({0, first, b.largeOthers, b.layer});
+            if (!frustum.mayShow(box, unit)) {
+                stats.culled += 1;
+                continue;
+            }
+            Program program = b.patterned ? Program::Patterned : sunSquare ? Program::Plain : Program::Unshadowed;
+            sceneryDraws.push_back({sqrDistanceTo(lo, hi, eye), first, end, b.layer, program});
+        }
+        std::sort(sceneryDraws.begin(), sceneryDraws.end(), [](const SceneryRange& a, const SceneryRange& b) {
+            return a.layer != b.layer ? a.layer < b.layer : a.key < b.key;
+        });
+        for (const SceneryOccluder& o : scenery.occluders)
+            if (frustum.mayShow(o.model, unit)) occluders.push_back({(o.centre - eye).sqrLength(), &o});
+        std::sort(occluders.begin(), occluders.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [key, o] : occluders) occlusion.admit(o->model, unit, true);
+    }
+
     void buildSky() {
         glGenVertexArrays(1, &skyVao);
         glGenBuffers(1, &skyBuffer);
@@ -639,8 +794,12 @@ struct SceneRenderer::Impl {
     }
 
     bool buildShadowMap(std::string& error) {
-        glGenTextures(1, &shadowTexture);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        return buildShadowMap(shadowTexture, shadowFbo, error) && buildShadowMap(stillShadowTexture, stillShadowFbo, error);
+    }
+
+    bool buildShadowMap(GLuint& texture, GLuint& fbo, std::string& error) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowTexels, kShadowTexels, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
         // Compared in the lookup, with the four nearest texels blended: soft-edged shadows.
@@ -651,9 +810,9 @@ struct SceneRenderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glBindTexture(GL_TEXTURE_2D, 0);
-        glGenFramebuffers(1, &shadowFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
         GLenum none = GL_NONE;
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
@@ -676,8 +835,17 @@ struct SceneRenderer::Impl {
         Frustum frustum = Frustum::fromViewProjection(view.viewProjection);
         Frustum sunView = Frustum::fromViewProjection(shadowFit.viewProjection);
         float markerPixels = kMarkerPixels * std::max(1.0f, static_cast<float>(height) / 720.0f);
+        stationary.clear();
+        // Which stationary meshes show, in scene order, and in which scene: when it changes
+        // the scenery is merged again.
+        uint64_t signature = 1469598103934665603ull ^ rt.sceneLoads();
         for (MeshRenderer* r : rt.FindObjectsOfType<MeshRenderer>()) {
             if (!r->isActiveAndEnabled() || r->color.a <= 0) continue;
+            if (batching && r->stationary && r->color.a >= 1 && r->material != "marker") {
+                stationary.push_back(r);
+                signature = (signature ^ reinterpret_cast<uintptr_t>(r)) * 1099511628211ull;
+                continue;
+            }
             PrimitiveKind kind = PrimitiveKind::Box;
             if (!PrimitiveMesh::kindOf(r->mesh.name, kind) && reportedMeshes.insert(r->mesh.name).second)
                 rt.log().Log("renderer: no built-in mesh \"" + r->mesh.name + "\"; drawing a box for it");
@@ -728,6 +896,12 @@ struct SceneRenderer::Impl {
         std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
         occlusion.begin(view.viewProjection, width, height, view.nearClip, view.farClip, kOcclusionCell);
         next = 0;
+        signature ^= stationary.size();
+        if (signature != scenerySignature) {
+            scenerySignature = signature;
+            mergeScenery(rt);
+        }
+        cullScenery(frustum, sunView, view);
     }
 
     // Fills the kinds' opaque and mirrored lists with the next opaque candidates that may
@@ -813,6 +987,7 @@ SceneRenderer::~SceneRenderer() = default;
 const SceneRenderer::Stats& SceneRenderer::stats() const { return impl_->stats; }
 ResolutionScale& SceneRenderer::resolution() { return impl_->resolution; }
 void SceneRenderer::timePasses(bool on) { impl_->timePasses = on; }
+void SceneRenderer::mergeScenery(bool on) { impl_->batching = on; }
 
 bool SceneRenderer::init(std::string& error) {
     Impl& d = *impl_;
@@ -821,16 +996,27 @@ bool SceneRenderer::init(std::string& error) {
     if (!d.mesh[1].build("patterned mesh", vs.c_str(), fs.c_str(), error)) return false;
     const std::string unshadowed = withDefine(kMeshFs, "UNSHADOWED");
     if (!d.mesh[2].build("unshadowed mesh", kMeshVs, unshadowed.c_str(), error)) return false;
+    const std::string batchedVs = withDefine(kMeshVs, "BATCHED");
+    if (!d.batchedMesh[0].build("merged scenery", batchedVs.c_str(), kMeshFs, error)) return false;
+    const std::string batchedPatternVs = withDefine(vs, "BATCHED");
+    if (!d.batchedMesh[1].build("patterned merged scenery", batchedPatternVs.c_str(), fs.c_str(), error)) return false;
+    if (!d.batchedMesh[2].build("unshadowed merged scenery", batchedVs.c_str(), unshadowed.c_str(), error)) return false;
     if (!d.shadow.build("shadow", kShadowVs, kShadowFs, error)) return false;
+    const std::string batchedShadowVs = withDefine(kShadowVs, "BATCHED");
+    if (!d.batchedShadow.build("merged scenery's shadow", batchedShadowVs.c_str(), kShadowFs, error)) return false;
     if (!d.sky.build("sky", kSkyVs, kSkyFs, error)) return false;
     if (!d.particle.build("particle", kParticleVs, kParticleFs, error)) return false;
     if (!d.scope.build("scope", kFullScreenVs, kScopeFs, error)) return false;
     if (!d.composite.build("composite", kFullScreenVs, kCompositeFs, error)) return false;
+    const std::string upscaleFs = withDefine(kCompositeFs, "UPSCALE");
+    if (!d.upscale.build("upscale", kFullScreenVs, upscaleFs.c_str(), error)) return false;
     if (!d.marker.build("marker", kMarkerVs, kMarkerFs, error)) return false;
     for (int i = 0; i < kPrimitiveKindCount; ++i) {
         auto kind = static_cast<PrimitiveKind>(i);
-        d.buildKind(d.kinds[static_cast<size_t>(i)], kind, PrimitiveMesh::make(kind));
+        d.primitives.push_back(PrimitiveMesh::make(kind));
+        d.buildKind(d.kinds[static_cast<size_t>(i)], kind, d.primitives.back());
     }
+    d.buildSceneryBuffers();
     d.buildSky();
     d.buildParticles();
     return d.buildShadowMap(error);
@@ -883,23 +1069,11 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
     d.shadowFit = ShadowFit::fit(lightDir, view.position, f, tanY, aspect, kShadowTexels);
     d.collect(rt, view, w3, h3);
 
-    // The sun's depth: back faces only (a closed box's lit side is never behind its own
-    // depth, so no speckles), the outer ring of texels left at the far plane.
-    glBindFramebuffer(GL_FRAMEBUFFER, d.shadowFbo);
-    glViewport(0, 0, kShadowTexels, kShadowTexels);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(1, 1, kShadowTexels - 2, kShadowTexels - 2);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 2.0f);
-    d.shadow.use();
-    glUniformMatrix4fv(d.shadow.uniform("uShadowProj"), 1, GL_FALSE, d.shadowFit.viewProjection.m);
+    auto drawRange = [&](const SceneryRange& range) {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.end - range.first), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<size_t>(range.first) * sizeof(uint32_t)));
+        ++d.stats.drawCalls;
+    };
     auto drawList = [&](MeshKind& k, const std::vector<Instance>& list) {
         if (list.empty()) return;
         // The passes share one buffer: each upload orphans the one before.
@@ -908,7 +1082,46 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         glDrawElementsInstanced(GL_TRIANGLES, k.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(list.size()));
         ++d.stats.drawCalls;
     };
+
+    // The sun's depth: back faces only (a closed box's lit side is never behind its own
+    // depth, so no speckles), the outer ring of texels left at the far plane. The stationary
+    // scenery's share is drawn into a map of its own, kept while the square, the sun and the
+    // scenery stay; each frame starts from a copy of it and adds what moves.
+    glViewport(0, 0, kShadowTexels, kShadowTexels);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
     glFrontFace(GL_CW);
+    glPolygonOffset(1.0f, 2.0f);
+    auto beginShadow = [&](GLuint fbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(1, 1, kShadowTexels - 2, kShadowTexels - 2);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+    };
+    bool keepStill = d.stillShadowSignature == d.scenerySignature &&
+                     std::equal(std::begin(d.stillShadowFit.m), std::end(d.stillShadowFit.m), std::begin(d.shadowFit.viewProjection.m));
+    if (!keepStill) {
+        beginShadow(d.stillShadowFbo);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        d.batchedShadow.use();
+        glUniformMatrix4fv(d.batchedShadow.uniform("uShadowProj"), 1, GL_FALSE, d.shadowFit.viewProjection.m);
+        glBindVertexArray(d.sceneryVao);
+        for (const SceneryRange& range : d.sceneryCasters) drawRange(range);
+        d.stillShadowFit = d.shadowFit.viewProjection;
+        d.stillShadowSignature = d.scenerySignature;
+        d.stats.shadowRedrawn = true;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.stillShadowFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.shadowFbo);
+    glBlitFramebuffer(0, 0, kShadowTexels, kShadowTexels, 0, 0, kShadowTexels, kShadowTexels, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    beginShadow(d.shadowFbo);
+    d.shadow.use();
+    glUniformMatrix4fv(d.shadow.uniform("uShadowProj"), 1, GL_FALSE, d.shadowFit.viewProjection.m);
     for (size_t i = 0; i < d.kinds.size(); ++i) {
         drawList(d.kinds[i], d.casters[i]);
         d.stats.shadowCasters += static_cast<int>(d.casters[i].size());
@@ -935,7 +1148,9 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
     // Meshes: opaque first, then see-through ones blended over them.
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, d.shadowTexture);
-    for (GlProgram& program : d.mesh) {
+    std::array<GlProgram*, 6> meshPrograms{&d.mesh[0], &d.mesh[1], &d.mesh[2], &d.batchedMesh[0], &d.batchedMesh[1], &d.batchedMesh[2]};
+    for (GlProgram* p : meshPrograms) {
+        GlProgram& program = *p;
         program.use();
         glUniform1i(program.uniform("uShadowMap"), 0);
         glUniformMatrix4fv(program.uniform("uViewProj"), 1, GL_FALSE, view.viewProjection.m);
@@ -968,10 +1183,19 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         glFrontFace(GL_CW);
         glFlush();
     }
-
-    // Sky: zenith in the sky's colour, horizon in the fog colour, the sun's disc and clouds.
-    // Drawn after the opaque meshes, on the far plane with the depth test on, so only the
-    // pixels no mesh covered pay for it, and only over the cells the meshes left open.
+    // The merged scenery, block by block, nearest first, the ground last.
+    glBindVertexArray(d.sceneryVao);
+    GlProgram* inUse = nullptr;
+    for (const SceneryRange& range : d.sceneryDraws) {
+        GlProgram& program = d.batchedMesh[static_cast<size_t>(range.program)];
+        if (inUse != &program) {
+            program.use();
+            inUse = &program;
+        }
+        drawRange(range);
+    }
+    d.stats.sceneryBlocks = static_cast<int>(d.sceneryDraws.size());
+    glFlush();
     d.buildSkyQuads(w3, h3);
     if (!d.skyQuads.empty()) {
         glDisable(GL_CULL_FACE);
@@ -1041,12 +1265,13 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        d.composite.use();
+        GlProgram& onto = w3 == width && h3 == height ? d.composite : d.upscale;
+        onto.use();
         glBindTexture(GL_TEXTURE_2D, d.target.texture());
-        glUniform1i(d.composite.uniform("uScene"), 0);
-        glUniform2f(d.composite.uniform("uScale"), static_cast<float>(w3) / static_cast<float>(width),
+        glUniform1i(onto.uniform("uScene"), 0);
+        glUniform2f(onto.uniform("uScale"), static_cast<float>(w3) / static_cast<float>(width),
                     static_cast<float>(h3) / static_cast<float>(height));
-        glUniform1f(d.composite.uniform("uSharpen"), 0.6f);
+        glUniform1f(onto.uniform("uSharpen"), 0.6f);
         glBindVertexArray(d.skyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++d.stats.drawCalls;

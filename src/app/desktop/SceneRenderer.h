@@ -27,6 +27,8 @@ public:
         int particles = 0;
         int shadowCasters = 0;
         int markers = 0;
+        int sceneryBlocks = 0;  // blocks of the merged stationary scenery drawn
+        bool shadowRedrawn = false;  // the stationary scenery's depth from the sun drawn anew
         float scale = 1;  // the 3D view's size over the window's
         // With timePasses(true), milliseconds until the driver finished the sun's depth and
         // then the rest of the 3D view.
@@ -48,6 +50,9 @@ public:
     ResolutionScale& resolution();
     // Waits for the driver after each pass to time it (for the benchmark's split only).
     void timePasses(bool on);
+    // Whether stationary meshes are merged by block (on unless turned off: the benchmark's
+    // baseline draws each one as its own instance).
+    void mergeScenery(bool on);
 
 private:
     struct Impl;

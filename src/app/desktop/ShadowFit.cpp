@@ -14,6 +14,8 @@ constexpr float kSmallest = 12, kLargest = 256;
 // The sun stands this far back from the centre and sees this deep, metres: more than the
 // tallest tower and the length of its shadow.
 constexpr float kSunDistance = 400, kSunDepth = 800;
+// Texels the square's centre moves by at a time.
+constexpr int kStep = 16;
 }  // namespace
 
 ShadowFit ShadowFit::fit(Vec3 lightDir, Vec3 eye, Vec3 forward, float tanHalfFovY, float aspect, int mapTexels) {
@@ -37,7 +39,11 @@ ShadowFit ShadowFit::fit(Vec3 lightDir, Vec3 eye, Vec3 forward, float tanHalfFov
     int inner = std::max(mapTexels - 2, 1);
     s.texel = 2 * s.halfSize / static_cast<float>(inner);
     float cx = dot(centre, right), cy = dot(centre, upAxis);
-    float sx = std::floor(cx / s.texel) * s.texel, sy = std::floor(cy / s.texel) * s.texel;
+    // The square moves in steps of kStep texels: still whole texels, so edges do not crawl,
+    // and coarse enough that a steady or slowly panning view keeps one square for many
+    // frames, while the sun's depth of the stationary scenery is kept (see SceneRenderer).
+    float step = s.texel * static_cast<float>(kStep);
+    float sx = std::floor(cx / step) * step, sy = std::floor(cy / step) * step;
     s.centre = centre + right * (sx - cx) + upAxis * (sy - cy);
 
     Mat4 view = Mat4::view(s.centre - l * kSunDistance, rotation);

@@ -1,8 +1,8 @@
 #pragma once
 // Where the sun's one shadow map lies: a square seen straight down the sun's direction,
 // centred where the camera looks and sized to what it sees there. The square's size comes
-// in steps of a factor of two and its centre moves in whole texels of the map, so while the
-// scope pans or the camera turns the shadow edges stay put instead of crawling.
+// in steps of a factor of two and its centre moves in steps of whole texels of the map, so
+// while the scope pans or the camera turns the shadow edges stay put instead of crawling.
 #include "app/desktop/Mat4.h"
 
 namespace scope {

@@ -21,11 +21,16 @@ public:
     // "glass"; "paving" slabs; "marker", a small arrow facing the screen at the object's place
     // instead of the mesh. Other names draw plain (the renderer names them once in its log).
     std::string material;
+    // The object never moves, turns or changes colour while its scene is loaded: the renderer
+    // merges it with its stationary neighbours into one mesh per city block, placed once.
+    // Shown, hidden or destroyed, the blocks are merged again; a move or a change of colour is
+    // not seen until then.
+    bool stationary = false;
 
     static void describe(TypeBuilder<MeshRenderer>& t) {
         t.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color);
         t.field("emission", &MeshRenderer::emission).range(0, 1).field("castShadows", &MeshRenderer::castShadows);
-        t.field("material", &MeshRenderer::material);
+        t.field("material", &MeshRenderer::material).field("stationary", &MeshRenderer::stationary);
     }
 
     // Material float properties by name; "_Emission" is the renderer's own glow.
