@@ -40,9 +40,9 @@ void MaxSDKManager::describe(TypeBuilder<MaxSDKManager>& t) {
         .field("MRecAdUnitId", &MaxSDKManager::MRecAdUnitId)
         .field("isBannerShowing", &MaxSDKManager::isBannerShowing)
         .field("isMRecShowing", &MaxSDKManager::isMRecShowing)
-        .field("interstitialRetryAttempt", &MaxSDKManager::interstitialRetryAttempt)
-        .field("rewardedRetryAttempt", &MaxSDKManager::rewardedRetryAttempt)
-        .field("rewardedInterstitialRetryAttempt", &MaxSDKManager::rewardedInterstitialRetryAttempt);
+        .field("interstitialRetryAttempt", &MaxSDKManager::interstitialRetryAttempt).atLeast(0)
+        .field("rewardedRetryAttempt", &MaxSDKManager::rewardedRetryAttempt).atLeast(0)
+        .field("rewardedInterstitialRetryAttempt", &MaxSDKManager::rewardedInterstitialRetryAttempt).atLeast(0);
     t.op("ShowInterstitial", static_cast<void (MaxSDKManager::*)()>(&MaxSDKManager::ShowInterstitial))
         .op("ShowRewardedAd", &MaxSDKManager::ShowRewardedAd)
         .op("ToggleBannerVisibility", &MaxSDKManager::ToggleBannerVisibility)

@@ -10,7 +10,8 @@ namespace scope {
 SCOPE_REGISTER(AmmoText);
 
 void AmmoText::describe(TypeBuilder<AmmoText>& t) {
-    t.field("ammoGui", &AmmoText::ammoGui).field("ammoGui2", &AmmoText::ammoGui2);
+    t.field("ammoGui", &AmmoText::ammoGui).unit("bullets").atLeast(0)
+        .field("ammoGui2", &AmmoText::ammoGui2).unit("bullets").atLeast(0);
     t.field("showMags", &AmmoText::showMags).field("textColor", &AmmoText::textColor);
     t.field("ammoText", &AmmoText::ammoText).field("levelManager", &AmmoText::levelManager);
 }

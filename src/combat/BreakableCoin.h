@@ -19,8 +19,10 @@ public:
     float TimeReward = 5.0f;     // not read
 
     static void describe(TypeBuilder<BreakableCoin>& t) {
-        t.field("hitPoints", &BreakableCoin::hitPoints).field("healthReward", &BreakableCoin::healthReward);
-        t.field("TimeReward", &BreakableCoin::TimeReward);
+        t
+            .field("hitPoints", &BreakableCoin::hitPoints).unit("hit points")
+            .field("healthReward", &BreakableCoin::healthReward).unit("hit points");
+        t.field("TimeReward", &BreakableCoin::TimeReward).unit("s");
         t.op("ApplyDamage", &BreakableCoin::ApplyDamage);
     }
 

@@ -48,13 +48,17 @@ constexpr float kBlastDepth = 2.5f;
 }  // namespace
 
 void CharacterDamage::describe(TypeBuilder<CharacterDamage>& t) {
-    t.field("onDie", &CharacterDamage::onDie).field("hitPoints", &CharacterDamage::hitPoints).unit("hit points");
-    t.field("attackForce", &CharacterDamage::attackForce).field("gunItem", &CharacterDamage::gunItem);
-    t.field("gunObj", &CharacterDamage::gunObj).field("gunItemRotation", &CharacterDamage::gunItemRotation);
+    t.field("onDie", &CharacterDamage::onDie)
+        .field("hitPoints", &CharacterDamage::hitPoints).unit("hit points");
+    t.field("attackForce", &CharacterDamage::attackForce).unit("N s").atLeast(0)
+        .field("gunItem", &CharacterDamage::gunItem);
+    t.field("gunObj", &CharacterDamage::gunObj)
+        .field("gunItemRotation", &CharacterDamage::gunItemRotation).unit("degrees");
     t.field("ragdollActive", &CharacterDamage::ragdollActive);
     t.field("deadReplacement", &CharacterDamage::deadReplacement).field("dieSound", &CharacterDamage::dieSound);
     t.field("notParent", &CharacterDamage::notParent).field("removeBody", &CharacterDamage::removeBody);
-    t.field("bodyStayTime", &CharacterDamage::bodyStayTime).unit("s").field("gunStayTime", &CharacterDamage::gunStayTime).unit("s");
+    t.field("bodyStayTime", &CharacterDamage::bodyStayTime).unit("s").atLeast(0)
+        .field("gunStayTime", &CharacterDamage::gunStayTime).unit("s");
     t.field("RewardPoints", &CharacterDamage::RewardPoints).unit("coins").atLeast(0);
     t.field("sloMoDeathChance", &CharacterDamage::sloMoDeathChance).range(0, 1);
     t.field("sloMoBackstab", &CharacterDamage::sloMoBackstab);

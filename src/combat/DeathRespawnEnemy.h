@@ -14,7 +14,8 @@ public:
     bool destroyCamera = true;
 
     static void describe(TypeBuilder<DeathRespawnEnemy>& t) {
-        t.field("cameraDelay", &DeathRespawnEnemy::cameraDelay).field("bodyDelay", &DeathRespawnEnemy::bodyDelay);
+        t.field("cameraDelay", &DeathRespawnEnemy::cameraDelay).unit("s").atLeast(0)
+            .field("bodyDelay", &DeathRespawnEnemy::bodyDelay).unit("s").atLeast(0);
         t.field("destroyBody", &DeathRespawnEnemy::destroyBody);
         t.field("destroyCamera", &DeathRespawnEnemy::destroyCamera);
     }

@@ -15,9 +15,11 @@ SCOPE_REGISTER(LocationDamage);
 
 void LocationDamage::describe(TypeBuilder<LocationDamage>& t) {
     t.field("AIComponent", &LocationDamage::AIComponent);
-    t.field("damageMultiplier", &LocationDamage::damageMultiplier).atLeast(0).field("damageForce", &LocationDamage::damageForce);
+    t.field("damageMultiplier", &LocationDamage::damageMultiplier).atLeast(0)
+        .field("damageForce", &LocationDamage::damageForce).unit("N s").atLeast(0);
     t.field("headShot", &LocationDamage::headShot).field("bodyshot", &LocationDamage::bodyshot);
-    t.field("sloMoKillChance", &LocationDamage::sloMoKillChance).range(0, 1).field("sloMoTime", &LocationDamage::sloMoTime).unit("s").atLeast(0);
+    t.field("sloMoKillChance", &LocationDamage::sloMoKillChance).range(0, 1)
+        .field("sloMoTime", &LocationDamage::sloMoTime).unit("s").atLeast(0);
     t.field("headShotRange", &LocationDamage::headShotRange).unit("m").atLeast(0);
     t.field("bodyPart", &LocationDamage::bodyPart).field("specialAttack", &LocationDamage::specialAttack);
     t.op("KillSHOT", &LocationDamage::KillSHOT);

@@ -14,7 +14,8 @@ public:
     int selectedplayer = 0;                // the rifle index read at start
 
     static void describe(TypeBuilder<PlayerActive>& t) {
-        t.field("players", &PlayerActive::players).field("selectedplayer", &PlayerActive::selectedplayer);
+        t.field("players", &PlayerActive::players)
+            .field("selectedplayer", &PlayerActive::selectedplayer).atLeast(0);
     }
 
     void Start() override;

@@ -13,7 +13,7 @@ public:
 
     static void describe(TypeBuilder<RotateAround>& t) {
         t.field("rotate", &RotateAround::rotate).field("target", &RotateAround::target);
-        t.field("speed", &RotateAround::speed);
+        t.field("speed", &RotateAround::speed).unit("degrees/s");
     }
 
     void Start() override;

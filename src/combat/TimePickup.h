@@ -17,7 +17,8 @@ public:
     float destroyDelay = 0.2f;  // seconds of game time before the object goes
 
     static void describe(TypeBuilder<TimePickup>& t) {
-        t.field("PickupSound", &TimePickup::PickupSound).field("destroyDelay", &TimePickup::destroyDelay);
+        t.field("PickupSound", &TimePickup::PickupSound)
+            .field("destroyDelay", &TimePickup::destroyDelay).unit("s").atLeast(0);
         t.op("PickUp", &TimePickup::PickUp);
     }
 

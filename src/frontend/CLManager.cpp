@@ -13,7 +13,7 @@ namespace scope {
 SCOPE_REGISTER(CLManager);
 
 void CLManager::describe(TypeBuilder<CLManager>& t) {
-    t.field("level", &CLManager::level)
+    t.field("level", &CLManager::level).atLeast(1)
         .field("levelKey", &CLManager::levelKey)
         .field("levelIcons", &CLManager::levelIcons)
         .field("container", &CLManager::container)

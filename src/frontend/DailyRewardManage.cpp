@@ -18,7 +18,7 @@ void DailyRewardManage::describe(TypeBuilder<DailyRewardManage>& t) {
         .field("DayCoin", &DailyRewardManage::DayCoin)
         .field("claimText1", &DailyRewardManage::claimText1)
         .field("claimed", &DailyRewardManage::claimed)
-        .field("Days", &DailyRewardManage::Days)
+        .field("Days", &DailyRewardManage::Days).unit("days").range(0, 7)
         .field("b", &DailyRewardManage::b)
         .field("d", &DailyRewardManage::d)
         .field("claimcoinimage", &DailyRewardManage::claimcoinimage)

@@ -15,9 +15,9 @@ SCOPE_REGISTER(TimeReward);
 Ref<TimeReward> TimeReward::instance;
 
 void TimeReward::describe(TypeBuilder<TimeReward>& t) {
-    t.field("timeInMinutes", &TimeReward::timeInMinutes)
+    t.field("timeInMinutes", &TimeReward::timeInMinutes).unit("min").atLeast(0)
         .field("claimButtom", &TimeReward::claimButtom)
-        .field("rewardCoins", &TimeReward::rewardCoins)
+        .field("rewardCoins", &TimeReward::rewardCoins).unit("coins").atLeast(0)
         .field("sound_touch", &TimeReward::sound_touch)
         .field("coinText", &TimeReward::coinText)
         .field("popUpPanel", &TimeReward::popUpPanel)

@@ -9,7 +9,7 @@ SCOPE_REGISTER(ArrowProjectile);
 
 void ArrowProjectile::describe(TypeBuilder<ArrowProjectile>& t) {
     t.field("falling", &ArrowProjectile::falling).field("body", &ArrowProjectile::body);
-    t.field("box", &ArrowProjectile::box).field("speed", &ArrowProjectile::speed);
+    t.field("box", &ArrowProjectile::box).field("speed", &ArrowProjectile::speed).unit("m/s").atLeast(0);
     t.op("Loosen", &ArrowProjectile::Loosen);
 }
 

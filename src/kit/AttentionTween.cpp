@@ -6,8 +6,9 @@ namespace scope {
 SCOPE_REGISTER(AttentionTween);
 
 void AttentionTween::describe(TypeBuilder<AttentionTween>& t) {
-    t.field("target", &AttentionTween::target).field("scaleAmount", &AttentionTween::scaleAmount);
-    t.field("period", &AttentionTween::period).field("pulses", &AttentionTween::pulses);
+    t.field("target", &AttentionTween::target).field("scaleAmount", &AttentionTween::scaleAmount).atLeast(0);
+    t.field("period", &AttentionTween::period).unit("s").atLeast(0)
+        .field("pulses", &AttentionTween::pulses).atLeast(0);
     t.field("playOnEnable", &AttentionTween::playOnEnable);
     t.op("Play", &AttentionTween::Play).op("Stop", &AttentionTween::Stop);
 }

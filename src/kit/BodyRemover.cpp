@@ -4,7 +4,8 @@ namespace scope {
 SCOPE_REGISTER(BodyRemover);
 
 void BodyRemover::describe(TypeBuilder<BodyRemover>& t) {
-    t.field("stayTime", &BodyRemover::stayTime).field("removeParent", &BodyRemover::removeParent);
+    t.field("stayTime", &BodyRemover::stayTime).unit("s").atLeast(0)
+        .field("removeParent", &BodyRemover::removeParent);
 }
 
 void BodyRemover::Update() {

@@ -9,7 +9,8 @@ SCOPE_REGISTER(DecalFader);
 
 void DecalFader::describe(TypeBuilder<DecalFader>& t) {
     t.field("parentObject", &DecalFader::parentObject).field("renderer", &DecalFader::renderer);
-    t.field("stayTime", &DecalFader::stayTime).field("fadeTime", &DecalFader::fadeTime);
+    t.field("stayTime", &DecalFader::stayTime).unit("s").atLeast(0)
+        .field("fadeTime", &DecalFader::fadeTime).unit("s").atLeast(0);
 }
 
 GameObject* DecalFader::parent() const {

@@ -11,8 +11,9 @@ void InputState::describe(TypeBuilder<InputState>& t) {
     t.order(-20);
     t.field("zoomPress", &InputState::zoomPress).field("zoomHold", &InputState::zoomHold);
     t.field("zoom", &InputState::zoom).field("fireHold", &InputState::fireHold);
-    t.field("zoomStep", &InputState::zoomStep).field("maxZoomSteps", &InputState::maxZoomSteps);
-    t.field("zoomStepFactor", &InputState::zoomStepFactor);
+    t.field("zoomStep", &InputState::zoomStep).atLeast(0)
+        .field("maxZoomSteps", &InputState::maxZoomSteps).atLeast(0);
+    t.field("zoomStepFactor", &InputState::zoomStepFactor).atLeast(0);
     t.field("reloadPress", &InputState::reloadPress);
     t.field("pauseRequest", &InputState::pauseRequest).field("settingsRequest", &InputState::settingsRequest);
     t.field("infoPauseRequest", &InputState::infoPauseRequest).field("stopRequest", &InputState::stopRequest);

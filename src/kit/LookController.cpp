@@ -20,11 +20,16 @@ float wrap180(float d) {
 }  // namespace
 
 void LookController::describe(TypeBuilder<LookController>& t) {
-    t.field("sensitivityAmount", &LookController::sensitivityAmount).field("sensitivity", &LookController::sensitivity);
+    t.field("sensitivityAmount", &LookController::sensitivityAmount).atLeast(0)
+        .field("sensitivity", &LookController::sensitivity).atLeast(0);
     t.field("degreesPerPixel", &LookController::degreesPerPixel).unit("degrees/pixel").atLeast(0);
-    t.field("baseRotation", &LookController::baseRotation).field("lookOffset", &LookController::lookOffset);
-    t.field("clampYaw", &LookController::clampYaw).field("yawLimits", &LookController::yawLimits).unit("degrees").range(-180, 180);
-    t.field("pitchLimits", &LookController::pitchLimits).unit("degrees").range(-90, 90).field("questNumber", &LookController::questNumber);
+    t
+        .field("baseRotation", &LookController::baseRotation).unit("degrees")
+        .field("lookOffset", &LookController::lookOffset);
+    t.field("clampYaw", &LookController::clampYaw)
+        .field("yawLimits", &LookController::yawLimits).unit("degrees").range(-180, 180);
+    t.field("pitchLimits", &LookController::pitchLimits).unit("degrees").range(-90, 90)
+        .field("questNumber", &LookController::questNumber).atLeast(0);
     t.field("cameraObject", &LookController::cameraObject).field("player", &LookController::player);
 }
 

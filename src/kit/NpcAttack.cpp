@@ -10,9 +10,12 @@ namespace scope {
 SCOPE_REGISTER(NpcAttack);
 
 void NpcAttack::describe(TypeBuilder<NpcAttack>& t) {
-    t.field("damage", &NpcAttack::damage).field("range", &NpcAttack::range);
-    t.field("hitChance", &NpcAttack::hitChance).field("fireInterval", &NpcAttack::fireInterval);
-    t.field("flashTime", &NpcAttack::flashTime).field("muzzleFlash", &NpcAttack::muzzleFlash);
+    t.field("damage", &NpcAttack::damage).unit("hit points").atLeast(0)
+        .field("range", &NpcAttack::range).unit("m").atLeast(0);
+    t.field("hitChance", &NpcAttack::hitChance).range(0, 1)
+        .field("fireInterval", &NpcAttack::fireInterval).unit("s").atLeast(0);
+    t.field("flashTime", &NpcAttack::flashTime).unit("s").atLeast(0)
+        .field("muzzleFlash", &NpcAttack::muzzleFlash);
     t.field("fireSound", &NpcAttack::fireSound).field("muzzle", &NpcAttack::muzzle);
 }
 

@@ -44,18 +44,25 @@ void NpcController::describe(TypeBuilder<NpcController>& t) {
     t.field("characterDamage", &NpcController::characterDamage).field("animator", &NpcController::animator);
     t.field("animatedModel", &NpcController::animatedModel).field("agent", &NpcController::agent);
     t.field("target", &NpcController::target).field("targetController", &NpcController::targetController);
-    t.field("targetEyeHeight", &NpcController::targetEyeHeight).unit("m").field("eyeHeight", &NpcController::eyeHeight).unit("m");
+    t.field("targetEyeHeight", &NpcController::targetEyeHeight).unit("m").atLeast(0)
+        .field("eyeHeight", &NpcController::eyeHeight).unit("m").atLeast(0);
     t.field("faction", &NpcController::faction).field("damaged", &NpcController::damaged);
     t.field("huntPlayer", &NpcController::huntPlayer).field("ignoreFriendlyFire", &NpcController::ignoreFriendlyFire);
     t.field("playerAttacked", &NpcController::playerAttacked).field("playerIsBehind", &NpcController::playerIsBehind);
-    t.field("lastAttackedTime", &NpcController::lastAttackedTime).field("voice", &NpcController::voice);
+    t
+        .field("lastAttackedTime", &NpcController::lastAttackedTime).unit("s")
+        .field("voice", &NpcController::voice);
     t.field("colliders", &NpcController::colliders).field("playerObject", &NpcController::playerObject);
     t.field("playerWalker", &NpcController::playerWalker).field("playerWeapons", &NpcController::playerWeapons);
-    t.field("walkSpeed", &NpcController::walkSpeed).unit("m/s").atLeast(0).field("runSpeed", &NpcController::runSpeed).unit("m/s").atLeast(0);
-    t.field("walkAnimSpeed", &NpcController::walkAnimSpeed).field("runAnimSpeed", &NpcController::runAnimSpeed);
+    t.field("walkSpeed", &NpcController::walkSpeed).unit("m/s").atLeast(0)
+        .field("runSpeed", &NpcController::runSpeed).unit("m/s").atLeast(0);
+    t.field("walkAnimSpeed", &NpcController::walkAnimSpeed).atLeast(0)
+        .field("runAnimSpeed", &NpcController::runAnimSpeed).atLeast(0);
     t.field("walkOnPatrol", &NpcController::walkOnPatrol).field("waypoints", &NpcController::waypoints);
-    t.field("waypointPause", &NpcController::waypointPause).unit("s").atLeast(0).field("idleDelay", &NpcController::idleDelay).unit("s").atLeast(0);
-    t.field("sightRange", &NpcController::sightRange).unit("m").atLeast(0).field("spawned", &NpcController::spawned);
+    t.field("waypointPause", &NpcController::waypointPause).unit("s").atLeast(0)
+        .field("idleDelay", &NpcController::idleDelay).unit("s").atLeast(0);
+    t.field("sightRange", &NpcController::sightRange).unit("m").atLeast(0)
+        .field("spawned", &NpcController::spawned);
     t.field("registry", &NpcController::registry).field("spawner", &NpcController::spawner);
     t.field("attack", &NpcController::attack);
     t.op("StopNavigation", &NpcController::StopNavigation).op("ResumeNavigation", &NpcController::ResumeNavigation);

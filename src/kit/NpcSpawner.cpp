@@ -10,8 +10,10 @@ SCOPE_REGISTER(NpcSpawner);
 
 void NpcSpawner::describe(TypeBuilder<NpcSpawner>& t) {
     t.field("npcTemplate", &NpcSpawner::npcTemplate).field("spawnPoints", &NpcSpawner::spawnPoints);
-    t.field("maxAlive", &NpcSpawner::maxAlive).field("spawnLimit", &NpcSpawner::spawnLimit);
-    t.field("spawnInterval", &NpcSpawner::spawnInterval).field("autoSpawn", &NpcSpawner::autoSpawn);
+    t.field("maxAlive", &NpcSpawner::maxAlive).atLeast(0)
+        .field("spawnLimit", &NpcSpawner::spawnLimit).atLeast(0);
+    t.field("spawnInterval", &NpcSpawner::spawnInterval).unit("s").atLeast(0)
+        .field("autoSpawn", &NpcSpawner::autoSpawn);
     t.op("Spawn", &NpcSpawner::Spawn);
 }
 

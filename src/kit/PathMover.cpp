@@ -8,7 +8,7 @@ namespace scope {
 SCOPE_REGISTER(PathMover);
 
 void PathMover::describe(TypeBuilder<PathMover>& t) {
-    t.field("waypoints", &PathMover::waypoints).field("speed", &PathMover::speed);
+    t.field("waypoints", &PathMover::waypoints).field("speed", &PathMover::speed).unit("m/s").atLeast(0);
     t.field("loop", &PathMover::loop).field("faceMovement", &PathMover::faceMovement);
     t.field("moveOnStart", &PathMover::moveOnStart);
     t.op("StartMoving", &PathMover::StartMoving).op("StopMoving", &PathMover::StopMoving);

@@ -10,7 +10,8 @@ SCOPE_REGISTER(ShineEffect);
 
 void ShineEffect::describe(TypeBuilder<ShineEffect>& t) {
     t.field("shineEnabled", &ShineEffect::shineEnabled).field("image", &ShineEffect::image);
-    t.field("period", &ShineEffect::period).field("strength", &ShineEffect::strength);
+    t.field("period", &ShineEffect::period).unit("s").atLeast(0)
+        .field("strength", &ShineEffect::strength).range(0, 1);
     t.op("SetShine", &ShineEffect::SetShine);
 }
 

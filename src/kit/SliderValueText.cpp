@@ -11,7 +11,9 @@ SCOPE_REGISTER(SliderValueText);
 
 void SliderValueText::describe(TypeBuilder<SliderValueText>& t) {
     t.field("slider", &SliderValueText::slider).field("label", &SliderValueText::label);
-    t.field("scale", &SliderValueText::scale).field("decimals", &SliderValueText::decimals).field("prefix", &SliderValueText::prefix);
+    t.field("scale", &SliderValueText::scale)
+        .field("decimals", &SliderValueText::decimals).atLeast(0)
+        .field("prefix", &SliderValueText::prefix);
     t.field("suffix", &SliderValueText::suffix);
 }
 

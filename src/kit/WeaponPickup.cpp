@@ -12,7 +12,8 @@ namespace scope {
 SCOPE_REGISTER(WeaponPickup);
 
 void WeaponPickup::describe(TypeBuilder<WeaponPickup>& t) {
-    t.field("weaponName", &WeaponPickup::weaponName).field("ammo", &WeaponPickup::ammo);
+    t.field("weaponName", &WeaponPickup::weaponName)
+        .field("ammo", &WeaponPickup::ammo).unit("bullets").atLeast(0);
     t.field("pickupSound", &WeaponPickup::pickupSound);
     t.op("RemoveAfter", &WeaponPickup::RemoveAfter);
 }

@@ -10,7 +10,7 @@ namespace scope {
 SCOPE_REGISTER(CameraSenstivityManager);
 
 void CameraSenstivityManager::describe(TypeBuilder<CameraSenstivityManager>& t) {
-    t.field("CameraZoom", &CameraSenstivityManager::CameraZoom)
+    t.field("CameraZoom", &CameraSenstivityManager::CameraZoom).unit("degrees").range(1, 179)
         .field("SensitivitySlider", &CameraSenstivityManager::SensitivitySlider)
         .field("Sniper", &CameraSenstivityManager::Sniper);
     t.op("ChangeCameraZooming", &CameraSenstivityManager::ChangeCameraZooming);

@@ -25,7 +25,7 @@ void GuiFunctions::describe(TypeBuilder<GuiFunctions>& t) {
         .field("ScorePanel", &GuiFunctions::ScorePanel)
         .field("questInfoPanel", &GuiFunctions::questInfoPanel)
         .field("failWithSkipPopUp", &GuiFunctions::failWithSkipPopUp)
-        .field("delayForPopUps", &GuiFunctions::delayForPopUps);
+        .field("delayForPopUps", &GuiFunctions::delayForPopUps).unit("s").atLeast(0);
     t.op("openCloseTargetPanel", &GuiFunctions::openCloseTargetPanel)
         .op("hideGUI", &GuiFunctions::hideGUI)
         .op("showGUI", &GuiFunctions::showGUI)

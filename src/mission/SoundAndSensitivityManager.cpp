@@ -7,10 +7,10 @@ namespace scope {
 SCOPE_REGISTER(SoundAndSensitivityManager);
 
 void SoundAndSensitivityManager::describe(TypeBuilder<SoundAndSensitivityManager>& t) {
-    t.field("Sensitivity", &SoundAndSensitivityManager::Sensitivity)
+    t.field("Sensitivity", &SoundAndSensitivityManager::Sensitivity).atLeast(0)
         .field("SensitivitySlider", &SoundAndSensitivityManager::SensitivitySlider)
         .field("fpsCamera", &SoundAndSensitivityManager::fpsCamera)
-        .field("Volume", &SoundAndSensitivityManager::Volume)
+        .field("Volume", &SoundAndSensitivityManager::Volume).range(0, 1)
         .field("VolumeSlider", &SoundAndSensitivityManager::VolumeSlider)
         .field("audioSource", &SoundAndSensitivityManager::audioSource);
     t.op("ChangeMouseSensitivity", &SoundAndSensitivityManager::ChangeMouseSensitivity)

@@ -17,7 +17,8 @@ public:
     std::int32_t progress = 0;  // index of the next page to show
 
     static void describe(TypeBuilder<Tutorials>& t) {
-        t.field("tutorialPanel", &Tutorials::tutorialPanel).field("progress", &Tutorials::progress);
+        t.field("tutorialPanel", &Tutorials::tutorialPanel)
+            .field("progress", &Tutorials::progress).atLeast(0);
         t.op("tutorialOk", &Tutorials::tutorialOk);
     }
 

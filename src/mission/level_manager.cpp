@@ -11,6 +11,7 @@
 #include "kit/PlayerController.h"
 #include "mission/LevelMission.h"
 #include "mission/MissionScene.h"
+#include "platform/media/Light.h"
 #include "platform/ui/UIRect.h"
 #include "state/stored_keys.h"
 
@@ -20,12 +21,12 @@ using namespace sceneops;
 
 void LevelManager::describe(TypeBuilder<LevelManager>& t) {
     // Scene-set fields, in declared order (private state is not scene data).
-    t.field("levelID", &LevelManager::levelID)
+    t.field("levelID", &LevelManager::levelID).atLeast(0)
         .field("tempLevelID", &LevelManager::tempLevelID)
         .field("player", &LevelManager::player)
         .field("startLevel", &LevelManager::startLevel)
-        .field("counter", &LevelManager::counter)
-        .field("Amount", &LevelManager::Amount)
+        .field("counter", &LevelManager::counter).atLeast(0)
+        .field("Amount", &LevelManager::Amount).unit("kills").atLeast(0)
         .field("TargetPanel", &LevelManager::TargetPanel)
         .field("targetPanelPositions", &LevelManager::targetPanelPositions)
         .field("zoneEnemies", &LevelManager::zoneEnemies)
@@ -38,7 +39,7 @@ void LevelManager::describe(TypeBuilder<LevelManager>& t) {
         .field("map", &LevelManager::map)
         .field("targetPanel", &LevelManager::targetPanel)
         .field("mainCanvas", &LevelManager::mainCanvas)
-        .field("questId", &LevelManager::questId)
+        .field("questId", &LevelManager::questId).atLeast(0)
         .field("canvas", &LevelManager::canvas)
         .field("panel", &LevelManager::panel)
         .field("pausePopUp", &LevelManager::pausePopUp)
@@ -51,8 +52,8 @@ void LevelManager::describe(TypeBuilder<LevelManager>& t) {
         .field("ScorePanel", &LevelManager::ScorePanel)
         .field("questInfoPanel", &LevelManager::questInfoPanel)
         .field("failWithSkipPopUp", &LevelManager::failWithSkipPopUp)
-        .field("delayForPopUps", &LevelManager::delayForPopUps)
-        .field("timeLeft", &LevelManager::timeLeft)
+        .field("delayForPopUps", &LevelManager::delayForPopUps).unit("s").atLeast(0)
+        .field("timeLeft", &LevelManager::timeLeft).unit("s")
         .field("timerLabel", &LevelManager::timerLabel)
         .field("timerLabel1", &LevelManager::timerLabel1)
         .field("cutSceneElements", &LevelManager::cutSceneElements)
@@ -80,18 +81,18 @@ void LevelManager::describe(TypeBuilder<LevelManager>& t) {
         .field("FpsPlayer", &LevelManager::FpsPlayer)
         .field("UICanvas", &LevelManager::UICanvas)
         .field("NPCObject", &LevelManager::NPCObject)
-        .field("QuestID", &LevelManager::QuestID)
+        .field("QuestID", &LevelManager::QuestID).atLeast(0)
         .field("playableDirector", &LevelManager::playableDirector)
         .field("cameraPosition", &LevelManager::cameraPosition)
         .field("civilians", &LevelManager::civilians)
-        .field("storylevel", &LevelManager::storylevel)
+        .field("storylevel", &LevelManager::storylevel).atLeast(0)
         .field("StoryQuest", &LevelManager::StoryQuest)
         .field("Storyinfo", &LevelManager::Storyinfo)
         .field("storyText", &LevelManager::storyText)
         .field("StoryPlayerPos", &LevelManager::StoryPlayerPos)
         .field("Enemy", &LevelManager::Enemy)
         .field("lvl1Car", &LevelManager::lvl1Car)
-        .field("killcounter", &LevelManager::killcounter)
+        .field("killcounter", &LevelManager::killcounter).unit("kills").atLeast(0)
         .field("StoryModeCutScene", &LevelManager::StoryModeCutScene)
         .field("MainMusic", &LevelManager::MainMusic)
         .field("Next", &LevelManager::Next)
@@ -99,7 +100,7 @@ void LevelManager::describe(TypeBuilder<LevelManager>& t) {
         .field("black", &LevelManager::black)
         .field("InfoText", &LevelManager::InfoText)
         .field("training", &LevelManager::training)
-        .field("StoryLevelID", &LevelManager::StoryLevelID)
+        .field("StoryLevelID", &LevelManager::StoryLevelID).atLeast(0)
         .field("secBadBoy", &LevelManager::secBadBoy)
         .field("Guitrue", &LevelManager::Guitrue)
         .field("Q5PoliceScene", &LevelManager::Q5PoliceScene)
@@ -315,6 +316,16 @@ void LevelManager::disableEnemies() {
 
 void LevelManager::activatingEnemies(int quest) {
     if (GameObject* group = entry(zoneEnemies, quest, "zoneEnemies")) group->SetActive(true);
+}
+
+// A mission played at dusk or at night has its sun in its zone group, which wakes only when
+// play starts; taken out of the group now, it lights the statement and the briefing too.
+void LevelManager::lightWithMissionSky(int quest) {
+    GameObject* group = quest >= 0 && static_cast<size_t>(quest) < zoneEnemies.size() ? zoneEnemies[static_cast<size_t>(quest)].get() : nullptr;
+    if (!group) return;
+    const std::vector<GameObject*> children = group->children();
+    for (GameObject* c : children)
+        if (c->GetComponent<Light>()) c->transform().SetParent(nullptr, true);
 }
 
 void LevelManager::resetEnemies(int quest) {

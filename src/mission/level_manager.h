@@ -318,6 +318,7 @@ private:
     void showStoryTargets(GameObject* chapter);
     void separateChildEnemies(GameObject* enemies);
     void activatingEnemies(int quest);
+    void lightWithMissionSky(int quest);
 
     // ---- start ----
     void OnPlayableDirectorStopped(TimelinePlayer& director);

@@ -74,6 +74,7 @@ void LevelManager::Start() {
         setLevelID(questId);
         disableEnemies();
         showMissionArrow(Tutorial_Yes ? -1 : questId);
+        lightWithMissionSky(questId);
         timeLeft = 1500;
         return;
     }

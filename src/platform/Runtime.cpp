@@ -1,6 +1,7 @@
 #include "platform/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 
 #include "platform/SceneBuilder.h"
@@ -12,6 +13,8 @@ Runtime::Runtime(Config config, std::unique_ptr<StoredSettings> settings)
       settings_(std::move(settings)),
       random_(config_.seed),
       scheduler_([this](const std::string& e) { log_.Log(e); }) {
+    static std::atomic<uint64_t> launches{0};
+    launchSerial_ = ++launches;
     // A store given no sink of its own tells the debug log about values it could not use.
     if (settings_ && !settings_->hasLog()) {
         settings_->setLog([this](const std::string& l) { log_.Log(l); });

@@ -70,6 +70,9 @@ public:
     AssetCatalogue& assets() { return assets_; }
     AudioMixer& audio() { return audio_; }
     const Config& config() const { return config_; }
+    // Which game of this process this is (1 for the first): what a process-wide value that
+    // lasts "for the run" is kept against, so a second game in the same process starts fresh.
+    uint64_t launchSerial() const { return launchSerial_; }
     // Takes the system over: it is called at the frame's fixed points and lives as long as
     // the runtime, going after every scene object.
     template <class T> T& addSystem(std::unique_ptr<T> s) {
@@ -179,6 +182,7 @@ private:
     void collect(GameObject* o, std::vector<Component*>& out, bool onlyActive) const;
 
     Config config_;
+    uint64_t launchSerial_ = 0;
     std::unique_ptr<StoredSettings> settings_;
     DebugLog log_;
     bool ownsStoreLog_ = false;  // settings_ logs into log_

@@ -13,8 +13,8 @@ void CameraScript::describe(TypeBuilder<CameraScript>& t) {
     t.order(10);
     t.field("CamProperty", &CameraScript::CamProperty)
         .field("Target", &CameraScript::Target)
-        .field("Speed", &CameraScript::Speed)
-        .field("StopDistance", &CameraScript::StopDistance)
+        .field("Speed", &CameraScript::Speed).unit("1/s or degrees/s").atLeast(0)
+        .field("StopDistance", &CameraScript::StopDistance).unit("m").atLeast(0)
         .field("enemies", &CameraScript::enemies);
 }
 

@@ -9,7 +9,7 @@ SCOPE_REGISTER(ConfinedMovement);
 void ConfinedMovement::describe(TypeBuilder<ConfinedMovement>& t) {
     t.field("playerComponent", &ConfinedMovement::playerComponent)
         .field("points", &ConfinedMovement::points)
-        .field("speed", &ConfinedMovement::speed);
+        .field("speed", &ConfinedMovement::speed).unit("m/s").atLeast(0);
     t.op("moveLeft", &ConfinedMovement::moveLeft).op("moveRight", &ConfinedMovement::moveRight);
 }
 

@@ -5,8 +5,8 @@ SCOPE_REGISTER(CutsceneManager);
 
 void CutsceneManager::describe(TypeBuilder<CutsceneManager>& t) {
     t.field("started", &CutsceneManager::started)
-        .field("questNo", &CutsceneManager::questNo)
-        .field("speed", &CutsceneManager::speed)
+        .field("questNo", &CutsceneManager::questNo).atLeast(0)
+        .field("speed", &CutsceneManager::speed).unit("m/s").atLeast(0)
         .field("scene", &CutsceneManager::scene);
 }
 

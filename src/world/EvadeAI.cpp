@@ -14,7 +14,7 @@ void EvadeAI::describe(TypeBuilder<EvadeAI>& t) {
     t.field("evasion", &EvadeAI::evasion)
         .field("evadeType", &EvadeAI::evadeType)
         .field("followPoint", &EvadeAI::followPoint)
-        .field("speed", &EvadeAI::speed);
+        .field("speed", &EvadeAI::speed).unit("cm/frame").atLeast(0);
     t.op("evade", &EvadeAI::evade).op("stopEvading", &EvadeAI::stopEvading);
 }
 

@@ -9,7 +9,7 @@ SCOPE_REGISTER(MyWayPointManager);
 
 void MyWayPointManager::describe(TypeBuilder<MyWayPointManager>& t) {
     t.field("waypoint", &MyWayPointManager::waypoint)
-        .field("speed", &MyWayPointManager::speed)
+        .field("speed", &MyWayPointManager::speed).unit("cm/frame").atLeast(0)
         .field("followOnStart", &MyWayPointManager::followOnStart)
         .field("walkLoop", &MyWayPointManager::walkLoop);
     t.op("startMovingOnWayPoint", &MyWayPointManager::startMovingOnWayPoint)

@@ -6,7 +6,8 @@ namespace scope {
 SCOPE_REGISTER(RotateAroundTarget);
 
 void RotateAroundTarget::describe(TypeBuilder<RotateAroundTarget>& t) {
-    t.field("target", &RotateAroundTarget::target).field("speed", &RotateAroundTarget::speed);
+    t.field("target", &RotateAroundTarget::target)
+        .field("speed", &RotateAroundTarget::speed).unit("degrees/s");
 }
 
 void RotateAroundTarget::Update() {

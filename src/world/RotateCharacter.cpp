@@ -4,7 +4,7 @@ namespace scope {
 SCOPE_REGISTER(RotateCharacter);
 
 void RotateCharacter::describe(TypeBuilder<RotateCharacter>& t) {
-    t.field("rotation", &RotateCharacter::rotation)
+    t.field("rotation", &RotateCharacter::rotation).unit("degrees/frame")
         .field("x", &RotateCharacter::x)
         .field("negX", &RotateCharacter::negX)
         .field("z", &RotateCharacter::z);

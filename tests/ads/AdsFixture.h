@@ -22,7 +22,8 @@ inline std::string managerObject(const std::string& name, const std::string& suf
 
 class AdsFixture : public RuntimeFixture {
 protected:
-    static constexpr float kFrame = 0.25f;
+    static constexpr int kFramesPerSecond = 4;
+    static constexpr float kFrame = 1.0f / kFramesPerSecond;
     ServicesSystem* svc = nullptr;  // owned by rt
 
     ~AdsFixture() override { rt.reset(); }  // scene objects go before the services they use
@@ -44,7 +45,7 @@ protected:
         rt->loadBuildList();
         rt->loadSceneNow(sceneName);
     }
-    void run(double seconds) { frames(static_cast<int>(seconds / kFrame + 0.5), kFrame); }
+    void run(double s) { seconds(s, kFramesPerSecond); }
     // Past initialisation (0.2 s) and the first loads (0.5 s) of every format.
     void runUntilLoaded() { run(1.0); }
 

@@ -289,8 +289,8 @@ TEST_F(AdManager, AManagerInALaterSceneRemovesItselfAndTheFirstKeepsItsIds) {
     ASSERT_EQ(rt->activeScene(), "Menu");
     EXPECT_EQ(manager(), first);
     EXPECT_EQ(rt->FindObjectsOfType<MaxSDKManager>().size(), 1u);
-    EXPECT_EQ(at("/Ads2"), nullptr);
-    EXPECT_NE(at("/Ads"), nullptr);
+    EXPECT_EQ(find("/Ads2"), nullptr);
+    EXPECT_NE(find("/Ads"), nullptr);
     EXPECT_EQ(first->InterstitialAdUnitId, "inter-1");
     EXPECT_FALSE(logContains("called again")) << "the copy started the network a second time";
     for (const AdViewState& v : ads().views()) EXPECT_EQ(v.adUnit.back(), '1') << v.adUnit;

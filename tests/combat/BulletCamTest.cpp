@@ -140,7 +140,7 @@ TEST_F(BulletCam, TheBulletCameraOrbitsItsTargetLookingAtIt) {
     frames(1);
     ASSERT_TRUE(orbit->rotate) << "a target makes it orbit";
     Vec3 pivot = at("/Target/Chest")->transform().position();
-    advance(1.8);  // 50 degrees a second: 90 degrees round
+    gameSeconds(1.8);  // 50 degrees a second: 90 degrees round
     Vec3 p = camObject->transform().position();
     EXPECT_NEAR(distance(p, pivot), 3, 1e-3);
     // Positive degrees about the world up axis turn clockwise seen from above: +x round to -z.

@@ -174,11 +174,6 @@ protected:
         for (const auto& l : rt->log().lines()) n += l == line;
         return n;
     }
-    // Steps frames of 1/60 s until `seconds` of game time have passed.
-    void advance(double seconds) {
-        double until = rt->time().time + seconds;
-        while (rt->time().time < until - 1e-9) frames(1);
-    }
 };
 
 inline json shooter() { return json{{"name", "Shooter"}, {"position", {0, 1.6, -30}}}; }

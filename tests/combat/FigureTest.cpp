@@ -125,12 +125,12 @@ TEST_F(Figures, TheStanceFollowsTheAnimatorParametersTheGameSets) {
     // A change blends: half-way through the quarter second the head is between the stances.
     a->SetBool("Terified", false);
     a->SetBool("Fear", false);
-    advance(0.5);
+    gameSeconds(0.5);
     float standing = drawn("Walker", BodyPart::Head).position().y;
     a->SetBool("Fear", true);
-    advance(0.12);
+    gameSeconds(0.12);
     float between = drawn("Walker", BodyPart::Head).position().y;
-    advance(0.5);
+    gameSeconds(0.5);
     float cowering = drawn("Walker", BodyPart::Head).position().y;
     EXPECT_LT(cowering, standing - 0.5f);
     EXPECT_LT(between, standing - 0.1f);
@@ -138,7 +138,7 @@ TEST_F(Figures, TheStanceFollowsTheAnimatorParametersTheGameSets) {
     // A disabled animator (the bullet camera's frozen target) holds the pose.
     a->setEnabled(false);
     a->SetBool("Fear", false);
-    advance(0.5);
+    gameSeconds(0.5);
     EXPECT_FLOAT_EQ(drawn("Walker", BodyPart::Head).position().y, cowering);
 }
 
@@ -148,7 +148,7 @@ TEST_F(Figures, AKillLaysTheBodyAndItsCollidersDownWhereItStood) {
     damageOf("Guard")->ApplyDamage(1000, {0, 0, 1}, {0, 1.6f, -30}, nullptr, true, false, nullptr, 0);
     frames(1);
     EXPECT_EQ(figure("Guard")->stance(), Stance::Dead);
-    advance(1.5);
+    gameSeconds(1.5);
     EXPECT_LT(at("/Guard/Head")->transform().position().y, 0.4f) << "the head collider lies with the drawn head";
     EXPECT_LT(drawn("Guard", BodyPart::Head).position().y, 0.4f);
     EXPECT_LT(drawn("Guard", BodyPart::Torso).position().y, 0.4f);
@@ -160,7 +160,7 @@ TEST_F(Figures, AKillLaysTheBodyAndItsCollidersDownWhereItStood) {
     for (GameObject* r : rt->roots())
         if (r->name == "Corpse") corpse = r->GetComponent<PersonFigure>();
     ASSERT_NE(corpse, nullptr);
-    advance(1.5);
+    gameSeconds(1.5);
     EXPECT_EQ(corpse->stance(), Stance::Dead);
     EXPECT_EQ(corpse->partObject(BodyPart::Torso)->GetComponent<MeshRenderer>()->color, (Color{0.55f, 0.56f, 0.58f, 1}));
     EXPECT_LT(corpse->partObject(BodyPart::Head)->transform().position().y, 0.4f);

@@ -41,9 +41,9 @@ TEST_F(Hud, LastBulletFiredWithTheFireHeldFailsTheMissionEightSecondsLater) {
     input()->fireHold = true;
     counts(0, 0);
     EXPECT_EQ(label(), "0 / 0");
-    advance(7.9);
+    gameSeconds(7.9);
     EXPECT_FALSE(level()->failed());
-    advance(0.2);
+    gameSeconds(0.2);
     EXPECT_TRUE(level()->failed()) << "outOfAmmo reached mission control";
 }
 
@@ -52,7 +52,7 @@ TEST_F(Hud, WithoutAControllerTheReportIsLoggedInstead) {
     counts(1, 0);
     input()->fireHold = true;
     counts(0, 0);
-    advance(8.1);
+    gameSeconds(8.1);
     EXPECT_FALSE(level()->failed());
     EXPECT_TRUE(logged("AmmoText: out of ammunition, but levelManager is not set: the mission cannot be failed"));
 }
@@ -76,7 +76,7 @@ TEST_F(Hud, NoReportWithoutTheFireHeldOrWithoutSeenAmmunition) {
         input()->fireHold = c.held;
         for (auto [m, s] : c.steps) counts(m, s);
         EXPECT_EQ(label(), c.text) << c.label;
-        advance(9);
+        gameSeconds(9);
         EXPECT_FALSE(level()->failed()) << c.label;
     }
 }
@@ -102,7 +102,7 @@ TEST_F(Hud, TheWeaponWritesItsCountsIntoTheLabelAndItsLastShotFails) {
     frames(2);
     EXPECT_EQ(at("/Gun")->GetComponent<WeaponController>()->shotsFired(), 1);
     EXPECT_EQ(at("/Hud/Ammo")->GetComponent<Text>()->text, "0 / 0");
-    advance(8.1);
+    gameSeconds(8.1);
     EXPECT_TRUE(level()->failed());
 }
 
@@ -110,11 +110,11 @@ TEST_F(Hud, ShotAnnouncementShowsForTwoSecondsAfterOne) {
     auto* ui = at("/Announcer")->GetComponent<AchievementUI>();
     ui->shotAtBodyPart("neck");
     EXPECT_EQ(at("/Shot")->GetComponent<Text>()->text, "NeckShot");
-    advance(0.9);
+    gameSeconds(0.9);
     EXPECT_FALSE(at("/Shot")->activeSelf());
-    advance(0.2);
+    gameSeconds(0.2);
     EXPECT_TRUE(at("/Shot")->activeSelf());
-    advance(2.0);
+    gameSeconds(2.0);
     EXPECT_FALSE(at("/Shot")->activeSelf());
     for (const char* bad : {"Head", "", "arm"}) {
         ui->shotAtBodyPart(bad);

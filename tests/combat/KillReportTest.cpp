@@ -51,7 +51,7 @@ TEST_F(KillReport, RagdollKillInLevelModeReportsOnceWithItsName) {
     EXPECT_FALSE(ai->enabled());
     EXPECT_EQ(ai->animator ? ai->animator->GetInteger("AnimState") : 4, 4);
     frames(3);
-    EXPECT_NE(at("/Boss"), nullptr);
+    EXPECT_NE(find("/Boss"), nullptr);
 
     // One Boss left: mission control put the survivor into the special attack.
     GameObject* second = rt->roots()[2];
@@ -112,14 +112,14 @@ TEST_F(StoryKill, FirstKillOfStoryLevelFourPlaysTheCutsceneFromThreeToSevenAndAH
     EXPECT_TRUE(logged("kill 1"));
     EXPECT_EQ(level()->killcounter, 1);
     EXPECT_TRUE(level()->Guitrue);
-    advance(2.9);
+    gameSeconds(2.9);
     EXPECT_FALSE(cutsceneOn());
-    advance(0.2);
+    gameSeconds(0.2);
     EXPECT_TRUE(cutsceneOn());
-    advance(4.3);  // 7.4 s
+    gameSeconds(4.3);  // 7.4 s
     EXPECT_TRUE(cutsceneOn());
     EXPECT_FALSE(at("/SecondVillain")->activeSelf());
-    advance(0.2);  // 7.6 s
+    gameSeconds(0.2);  // 7.6 s
     EXPECT_FALSE(cutsceneOn());
     EXPECT_TRUE(at("/SecondVillain")->activeSelf());
 
@@ -128,7 +128,7 @@ TEST_F(StoryKill, FirstKillOfStoryLevelFourPlaysTheCutsceneFromThreeToSevenAndAH
     killWithHead("Henchman");
     frames(1);
     EXPECT_EQ(level()->killcounter, 0) << "two kills complete story level 4: mission control reset the count";
-    advance(8);
+    gameSeconds(8);
     EXPECT_FALSE(at("/SecondVillain")->activeSelf()) << "no second cutscene";
 }
 
@@ -136,7 +136,7 @@ TEST_F(StoryKill, TooFewCutsceneObjectsAreReportedAndTheVillainStillComes) {
     level()->storylevel = 4;
     level()->StoryModeCutScene.resize(8);
     killWithHead("Villain");
-    advance(8);
+    gameSeconds(8);
     EXPECT_TRUE(logged("CharacterDamage: StoryModeCutScene needs at least 9 entries for the second villain's "
                        "cutscene, the scene has 8"));
     EXPECT_FALSE(cutsceneOn());
@@ -148,7 +148,7 @@ TEST_F(StoryKill, OtherStoryLevelsOnlyCount) {
     killWithHead("Villain");
     EXPECT_EQ(level()->killcounter, 1);
     EXPECT_FALSE(level()->Guitrue);
-    advance(8);
+    gameSeconds(8);
     EXPECT_FALSE(cutsceneOn());
     EXPECT_FALSE(at("/SecondVillain")->activeSelf());
 }
@@ -191,8 +191,8 @@ TEST_F(Replacement, SwapsInTheCorpseInTheNpcsPoseAndRemovesTheNpc) {
     EXPECT_TRUE(remover->enabled());
     EXPECT_FLOAT_EQ(remover->stayTime, 4);
     frames(1);
-    EXPECT_EQ(at("/Target"), nullptr) << "the living NPC is gone at the end of the frame";
-    advance(4.1);
+    EXPECT_EQ(find("/Target"), nullptr) << "the living NPC is gone at the end of the frame";
+    gameSeconds(4.1);
     EXPECT_EQ(corpse(), nullptr) << "the corpse's remover took it after bodyStayTime";
 }
 
@@ -254,7 +254,7 @@ TEST_F(Replacement, WithoutACorpseTemplateTheNpcStaysUnreported) {
     killWithHead("Target");
     EXPECT_TRUE(damageOf("Target")->isDead());
     frames(2);
-    EXPECT_NE(at("/Target"), nullptr);
+    EXPECT_NE(find("/Target"), nullptr);
     EXPECT_FALSE(logged("Level Die"));
 }
 

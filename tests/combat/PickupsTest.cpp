@@ -37,8 +37,8 @@ TEST_F(Pickups, TwoPickupsWithinTheirRemovalDelayAddTwentySeconds) {
     float countedDown = static_cast<float>(rt->time().time - t0);
     EXPECT_NEAR(lm->timeLeft, before + 20 - countedDown, 1e-3);
     EXPECT_EQ(std::count(rt->audio().history.begin(), rt->audio().history.end(), "coin"), 2);
-    advance(0.15);
-    EXPECT_EQ(at("/Clock"), nullptr) << "removed 0.2 s after the first pickup";
+    gameSeconds(0.15);
+    EXPECT_EQ(find("/Clock"), nullptr) << "removed 0.2 s after the first pickup";
 }
 
 TEST_F(Pickups, ThePlayersShotPicksUpAndWithoutALevelOnlyRemoves) {
@@ -52,8 +52,8 @@ TEST_F(Pickups, ThePlayersShotPicksUpAndWithoutALevelOnlyRemoves) {
     play({clock("Clock", {0, 0, 0})});
     at("/Clock")->GetComponent<TimePickup>()->PickUp();
     EXPECT_TRUE(rt->audio().history.empty()) << "no controller: no time and no sound";
-    advance(0.25);
-    EXPECT_EQ(at("/Clock"), nullptr);
+    gameSeconds(0.25);
+    EXPECT_EQ(find("/Clock"), nullptr);
 }
 
 json crate(const char* name, float rate, bool particles) {
@@ -85,10 +85,10 @@ TEST_F(Pickups, BreakableBreaksAtZeroBurstsAndGoesWhenItsParticlesDie) {
     EXPECT_EQ(at("/Crate")->GetComponent<ParticleSystem>()->particleCount(), 2);
 
     at("/Dull")->GetComponent<BreakableCoin>()->ApplyDamage(500);
-    advance(1.0);
-    EXPECT_EQ(at("/Crate"), nullptr) << "its particles have died out";
-    EXPECT_EQ(at("/Sturdy"), nullptr);
-    EXPECT_NE(at("/Dull"), nullptr) << "without particles it stays, invisible";
+    gameSeconds(1.0);
+    EXPECT_EQ(find("/Crate"), nullptr) << "its particles have died out";
+    EXPECT_EQ(find("/Sturdy"), nullptr);
+    EXPECT_NE(find("/Dull"), nullptr) << "without particles it stays, invisible";
 }
 
 TEST_F(Pickups, BreakingLetsGoOfDecalsAndArrows) {
@@ -122,15 +122,15 @@ json spawnedAtDeath(const char* name, bool destroyCamera) {
 
 TEST_F(Pickups, DeathCleanUpRemovesTheCameraThenTheBody) {
     play({spawnedAtDeath("Fallen", true), spawnedAtDeath("Watched", false)});
-    advance(0.95);
-    EXPECT_NE(at("/Fallen/Camera"), nullptr);
-    advance(0.1);
-    EXPECT_EQ(at("/Fallen/Camera"), nullptr) << "gone after cameraDelay";
-    EXPECT_NE(at("/Fallen/Rig/Camera"), nullptr) << "only the direct child";
-    EXPECT_NE(at("/Watched/Camera"), nullptr);
-    advance(0.5);
-    EXPECT_EQ(at("/Fallen"), nullptr);
-    EXPECT_EQ(at("/Watched"), nullptr);
+    gameSeconds(0.95);
+    EXPECT_NE(find("/Fallen/Camera"), nullptr);
+    gameSeconds(0.1);
+    EXPECT_EQ(find("/Fallen/Camera"), nullptr) << "gone after cameraDelay";
+    EXPECT_NE(find("/Fallen/Rig/Camera"), nullptr) << "only the direct child";
+    EXPECT_NE(find("/Watched/Camera"), nullptr);
+    gameSeconds(0.5);
+    EXPECT_EQ(find("/Fallen"), nullptr);
+    EXPECT_EQ(find("/Watched"), nullptr);
 }
 
 }  // namespace

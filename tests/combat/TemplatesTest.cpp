@@ -89,9 +89,9 @@ TEST_F(Templates, EveryNpcTemplateDiesItsOwnWayAndPaysItsReward) {
         EXPECT_EQ(store().GetInt(keys::TotalScore) - before, c.reward);
         frames(1);
         if (c.replaced) {
-            EXPECT_EQ(at(std::string("/") + c.name), nullptr);
+            EXPECT_EQ(find(std::string("/") + c.name), nullptr);
         } else {
-            EXPECT_NE(at(std::string("/") + c.name), nullptr) << "dies in place";
+            EXPECT_NE(find(std::string("/") + c.name), nullptr) << "dies in place";
             EXPECT_TRUE(at(std::string("/") + c.name)->GetComponent<BodyRemover>()->enabled());
         }
     }
@@ -158,8 +158,7 @@ TEST_F(Templates, BulletCameraFlightWithTheGamesBullet) {
         ASSERT_TRUE(cam->flying());
         Ref<CharacterDamage> npcDamage(damageOf(n));
         // At 60 frames a second, as played: the slow part takes a few seconds of real time.
-        for (int i = 0; i < 5000 && npcDamage && !npcDamage->isDead(); ++i) frames(1);
-        EXPECT_TRUE(!npcDamage || npcDamage->isDead());
+        EXPECT_TRUE(stepUntil([&] { return !npcDamage || npcDamage->isDead(); }, 60, std::string(n) + " to die"));
         EXPECT_EQ(countLogged("Edr a ra ha"), flights) << "the backward ray found the body";
         for (int i = 0; i < 30; ++i) frames(1);
         EXPECT_FALSE(cam->flying());

@@ -23,11 +23,6 @@ protected:
         rt->loadSceneNow(sceneName);
     }
     StoredSettings& store() { return rt->settings(); }
-    template <class T> T* comp(const std::string& path) {
-        GameObject* o = at(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o ? o->GetComponent<T>() : nullptr;
-    }
     bool active(const std::string& path) {
         GameObject* o = at(path);
         EXPECT_NE(o, nullptr) << path;

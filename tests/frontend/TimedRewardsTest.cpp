@@ -279,7 +279,7 @@ TEST_F(TimedGift, KeepsOneTimerForTheRunAndShowsOnlyOnTheMenu) {
     // Other scenes keep the gift but hide its canvas.
     rt->loadSceneNow("InAppPurchase");
     frames(1);
-    ASSERT_NE(at("/Gift"), nullptr);
+    ASSERT_NE(find("/Gift"), nullptr);
     EXPECT_FALSE(comp<Canvas>("/Gift")->enabled());
 
     // Back on the menu, the scene's own copy removes itself; the first keeps its timer.

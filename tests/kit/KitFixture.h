@@ -16,6 +16,7 @@
 #include "kit/PlayerController.h"
 #include "kit/WeaponController.h"
 #include "platform/media/Camera.h"
+#include "support/GameSteps.h"
 #include "support/TempDir.h"
 
 namespace scope::test {
@@ -63,7 +64,7 @@ inline std::string rangeObjects(const std::string& npcFields = "", const std::st
            (extraObjects.empty() ? "" : ",\n" + extraObjects) + "\n    ]";
 }
 
-class KitFixture : public ::testing::Test {
+class KitFixture : public ::testing::Test, public GameSteps {
 protected:
     TempDir data, profile;
     std::unique_ptr<GameHost> host;
@@ -89,23 +90,9 @@ protected:
         ASSERT_TRUE(host->boot("", err)) << err;
         frames(warmUp);
     }
-    void frames(int n = 1, float dt = 1.0f / 60) {
-        for (int i = 0; i < n; ++i) host->frame(dt);
-    }
-    // Steps frames covering `seconds` of unscaled time.
-    void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
     Runtime& rt() { return host->runtime(); }
-    GameObject* at(const std::string& path) {
-        GameObject* o = rt().FindPath(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
-    }
-    template <class T> T* comp(const std::string& path) {
-        GameObject* o = at(path);
-        T* c = o ? o->GetComponent<T>() : nullptr;
-        EXPECT_NE(c, nullptr) << path << " carries no " << T::staticType().name;
-        return c;
-    }
+    Runtime& steppedRuntime() override { return rt(); }
+    void stepFrame(float dt) override { host->frame(dt); }
     PlayerController* player() { return comp<PlayerController>("/Player"); }
     InputState* input() { return comp<InputState>("/Player"); }
     LookController* look() { return comp<LookController>("/Player/FPSCamera"); }

@@ -84,11 +84,11 @@ TEST_F(GuiFunctionsTest, TargetPanelTabWorksSixSecondsAfterTheStartOnlyThroughTh
     frames(1, kFrame);
     auto* clips = at("/Tab")->GetComponent<AnimationClips>();
     EXPECT_EQ(clips->lastPlayed(), "openTargetPanel");
-    run(3.05);
+    seconds(3.05);
     EXPECT_EQ(clips->lastPlayed(), "closeTargetPanel");
     gui().openCloseTargetPanel();  // not yet
     EXPECT_EQ(clips->lastPlayed(), "closeTargetPanel");
-    run(3.0);
+    seconds(3.0);
     EXPECT_TRUE(gui().tabEnabled());
     gui().openCloseTargetPanel();
     EXPECT_EQ(clips->lastPlayed(), "openTargetPanel");

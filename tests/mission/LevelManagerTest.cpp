@@ -6,6 +6,7 @@
 
 #include "MissionFixture.h"
 #include "platform/devices/ServicesSystem.h"
+#include "platform/media/Light.h"
 #include "platform/ui/UIRect.h"
 
 namespace scope::test {
@@ -107,7 +108,7 @@ TEST_F(LevelManagerTest, RestrictedMissionFailsOnceOnAKillThatCountsForNothing) 
     ASSERT_TRUE(m.restricted());
     // A kill that counts for one objective does not fail against the other.
     m.targetKilled("Spotter");
-    run(1.5);
+    seconds(1.5);
     EXPECT_FALSE(MissionTestAccess::failed(m));
     EXPECT_FALSE(active("/Popups/Fail"));
     EXPECT_EQ(LevelManager::SkipCounter, 0);
@@ -115,16 +116,37 @@ TEST_F(LevelManagerTest, RestrictedMissionFailsOnceOnAKillThatCountsForNothing) 
     m.targetKilled("Civilian");
     EXPECT_TRUE(MissionTestAccess::failed(m));
     EXPECT_EQ(coins(), 200);
-    run(1.1);
+    seconds(1.1);
     EXPECT_EQ(LevelManager::SkipCounter, 1);
     EXPECT_TRUE(active("/Popups/Fail"));
     m.targetKilled("Spotter");
-    run(0.2);  // the stop request froze the game behind the popup
+    seconds(0.2);  // the stop request froze the game behind the popup
     EXPECT_EQ(rt->time().timeScale(), 0.0f);
     rt->time().setTimeScale(1, "test");
-    run(1.1);
+    seconds(1.1);
     EXPECT_EQ(LevelManager::SkipCounter, 0);  // the second failure showed the skip offer
     EXPECT_TRUE(active("/Popups/FailSkip"));
+}
+
+TEST_F(LevelManagerTest, OnlyTheMissionsMarkerShowsAndItsOwnSunLightsTheBriefing) {
+    struct Case {
+        int quest;
+        int marker;  // the one arrow shown, -1 none
+        bool ownSun;
+    } cases[] = {{0, 0, false}, {1, 1, true}, {2, 2, false}, {4, -1, false}};
+    for (const Case& c : cases) {
+        startLevel(1, 0, c.quest);
+        // Mission 2 plays at night: its sun waits in its zone group.
+        rt->CreateObject("Zone1Sun", at("/Zones/Zone1"))->AddComponent<Light>()->night = 1;
+        frames(2, kFrame);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(active("/Arrows/A" + std::to_string(i)), i == c.marker) << "quest " << c.quest << ", arrow " << i;
+        // Before play starts, while the statement and the briefing show.
+        Light* sun = rt->FindObjectOfType<Light>();
+        EXPECT_EQ(sun != nullptr, c.ownSun) << "quest " << c.quest;
+        if (sun) EXPECT_EQ(sun->night, 1.0f);
+        EXPECT_FALSE(active("/Zones/Zone1/Guard")) << "the zone itself still waits for play";
+    }
 }
 
 TEST_F(LevelManagerTest, LastKillStartsTheSuccessSequenceOnTheNextFrame) {
@@ -137,14 +159,14 @@ TEST_F(LevelManagerTest, LastKillStartsTheSuccessSequenceOnTheNextFrame) {
     frames(1, kFrame);
     EXPECT_FALSE(active("/Arrows/A0"));
     EXPECT_FALSE(m.startLevel);
-    run(0.45);
+    seconds(0.45);
     EXPECT_FALSE(active("/Popups/Banner"));
-    run(0.1);
+    seconds(0.1);
     EXPECT_TRUE(active("/Popups/Banner"));
     EXPECT_EQ(rt->audio().history.back(), "success");
-    run(3.9);
+    seconds(3.9);
     EXPECT_FALSE(active("/Popups/Success"));
-    run(0.1);
+    seconds(0.1);
     EXPECT_TRUE(active("/Popups/Success"));
     EXPECT_TRUE(at("/Player/Rig")->GetComponent<PlayerController>()->zoomEnd);
 }
@@ -278,12 +300,12 @@ TEST_F(LevelManagerTest, CountdownExpiresOnlyBelowZeroAndStandsStillWhileFrozen)
     frames(1, kFrame);  // below zero: expired, held at 0, failure sequence
     EXPECT_FALSE(active("/HUD/Controls"));
     EXPECT_EQ(m.timeLeft, 0.0f);
-    run(1.1);
+    seconds(1.1);
     EXPECT_TRUE(active("/Popups/Fail"));
     // It runs once per level: a later pickup changes the number, nothing restarts it.
     rt->time().setTimeScale(1, "test");
     m.timeLeft = 10;
-    run(1);
+    seconds(1);
     EXPECT_EQ(m.timeLeft, 10.0f);
 }
 

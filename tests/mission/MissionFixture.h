@@ -211,8 +211,6 @@ protected:
         rt->loadBuildList();
         rt->loadSceneNow("Level");
     }
-    // Runs `seconds` of frames at 60 per second.
-    void run(double seconds) { frames(static_cast<int>(seconds * 60 + 0.5), kFrame); }
 
     LevelManager& manager() { return *at("/GameManager")->GetComponent<LevelManager>(); }
     GuiFunctions& gui() { return *at("/GameManager")->GetComponent<GuiFunctions>(); }

@@ -21,11 +21,11 @@ TEST_F(KitHooksTest, PlayerDeathFailsTheMissionOnce) {
     auto* player = at("/Player/Rig")->GetComponent<PlayerController>();
     player->ApplyDamage(150);  // more than he has: one death
     player->ApplyDamage(30);   // a dead player ignores hits
-    run(1.1);
+    seconds(1.1);
     EXPECT_TRUE(active("/Popups/Fail"));
     EXPECT_EQ(LevelManager::SkipCounter, 1);
     rt->time().setTimeScale(1, "test");
-    run(2);
+    seconds(2);
     EXPECT_EQ(LevelManager::SkipCounter, 1);
     EXPECT_FALSE(active("/Popups/FailSkip"));
 }
@@ -44,10 +44,10 @@ TEST_F(KitHooksTest, EveryBodyPartInAMineStartsItsOwnFailureASecondLater) {
     MissionKitHooks::mineEntered(mine, *at("/Victim/Head"));
     MissionKitHooks::mineEntered(mine, *at("/Victim/Chest"));
     MissionKitHooks::mineEntered(mine, *at("/Victim/Bag"));
-    run(0.95);
+    seconds(0.95);
     EXPECT_EQ(LevelManager::SkipCounter, 0);
     EXPECT_FALSE(active("/Popups/Fail"));
-    run(1.1);  // 1 s to GameOver, 1 s more to each failure popup
+    seconds(1.1);  // 1 s to GameOver, 1 s more to each failure popup
     EXPECT_TRUE(active("/Popups/Fail"));
     EXPECT_TRUE(active("/Popups/FailSkip"));  // the second failure of the run offers the skip
     EXPECT_EQ(LevelManager::SkipCounter, 0);

@@ -1,5 +1,6 @@
 #pragma once
-// A runtime over a scratch data folder: tests write scenes as JSON and step frames.
+// A runtime over a scratch data folder: tests write scenes as JSON and step frames (the steps
+// and look-ups of support/GameSteps.h).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,11 +8,12 @@
 
 #include "platform/MemorySettings.h"
 #include "platform/Runtime.h"
+#include "support/GameSteps.h"
 #include "support/TempDir.h"
 
 namespace scope::test {
 
-class RuntimeFixture : public ::testing::Test {
+class RuntimeFixture : public ::testing::Test, public GameSteps {
 protected:
     TempDir dir;
     std::unique_ptr<Runtime> rt;
@@ -32,10 +34,8 @@ protected:
         rt->loadBuildList();
         rt->loadSceneNow(sceneName);
     }
-    void frames(int n = 1, float dt = 1.0f / 60) {
-        for (int i = 0; i < n; ++i) rt->frame(dt);
-    }
-    GameObject* at(const std::string& path) { return rt->FindPath(path); }
+    Runtime& steppedRuntime() override { return *rt; }
+    void stepFrame(float dt) override { rt->frame(dt); }
 };
 
 }  // namespace scope::test

@@ -32,7 +32,7 @@ TEST_P(Swipe, OneMovingFingerTurnsTheModelOneDegreePerPixel) {
     json fields = c.flags;
     fields["rotation"] = vec({0, 2, 0});
     play(json::array({object("Model", {}, json::array({component("RotateCharacter", fields)}))}), {}, 1);
-    Transform& t = obj("/Model")->transform();
+    Transform& t = at("/Model")->transform();
     const Quat before = t.localRotation;
     for (const Touch& tc : c.touches) rt->input().addTouch(tc);
     frames(1);
@@ -66,7 +66,7 @@ TEST_F(Orbit, WithoutTargetNothingMoves) {
     playOrbit(json::object());
     frames(60);
     EXPECT_EQ(pos("/Moon"), (Vec3{10, 0, 0}));
-    EXPECT_EQ(obj("/Moon")->transform().rotation(), Quat{});
+    EXPECT_EQ(at("/Moon")->transform().rotation(), Quat{});
 }
 
 TEST_F(Orbit, DefaultSpeedCompletesAnOrbitIn72SecondsFacingTheTarget) {
@@ -76,7 +76,7 @@ TEST_F(Orbit, DefaultSpeedCompletesAnOrbitIn72SecondsFacingTheTarget) {
     EXPECT_NEAR(distance(p, {}), 10, 1e-2);
     EXPECT_NEAR(p.z, -10, 0.05);  // +90 degrees about up takes +x to -z
     // Facing the centre.
-    const Vec3 facing = obj("/Moon")->transform().forward();
+    const Vec3 facing = at("/Moon")->transform().forward();
     EXPECT_GT(dot(facing, (Vec3{} - p).normalized()), 0.999f);
     seconds(54);
     p = pos("/Moon");
@@ -97,7 +97,7 @@ TEST_F(WorldFixture, BillboardFacesTheMainCameraUpsideDown) {
     json cam = object("Cam", {5, 3, -8}, json::array({component("Camera")}));
     cam["tag"] = "MainCamera";
     play(json::array({cam, object("Sprite", {1, 1, 1}, json::array({component("BillBoard")}))}));
-    const Transform& t = obj("/Sprite")->transform();
+    const Transform& t = at("/Sprite")->transform();
     const Vec3 toCam = ((Vec3{5, 3, -8}) - Vec3{1, 1, 1}).normalized();
     EXPECT_GT(dot(t.forward(), toCam), 0.9999f);
     EXPECT_LT(t.up().y, 0.0f);              // pointing downward
@@ -112,12 +112,12 @@ TEST_F(WorldFixture, BillboardFacesTheMainCameraUpsideDown) {
 TEST_F(WorldFixture, CrateGlowIsWrittenEveryFrame) {
     play(json::array({object("Crate", {}, json::array({component("MeshRenderer"), component("CrateMaterialShine")})),
                       object("Bare", {}, json::array({component("CrateMaterialShine")}))}));
-    auto* r = get<MeshRenderer>("/Crate");
+    auto* r = comp<MeshRenderer>("/Crate");
     EXPECT_FLOAT_EQ(r->GetFloat("_Emission"), CrateMaterialShine::kEmission);
     r->SetFloat("_Emission", 0);
     frames(1);
     EXPECT_FLOAT_EQ(r->emission, 6.0f);
-    EXPECT_EQ(get<CrateMaterialShine>("/Bare")->meshRenderer.get(), nullptr);  // no renderer: nothing to do
+    EXPECT_EQ(comp<CrateMaterialShine>("/Bare")->meshRenderer.get(), nullptr);  // no renderer: nothing to do
 }
 
 }  // namespace

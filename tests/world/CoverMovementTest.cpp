@@ -28,7 +28,7 @@ protected:
                                                                      {"points", {"/RightStop", "/LeftStop"}},
                                                                      {"speed", speed}})}))}));
     }
-    ConfinedMovement* cover() { return get<ConfinedMovement>("/Cover"); }
+    ConfinedMovement* cover() { return comp<ConfinedMovement>("/Cover"); }
     void expectAllAt(Vec3 p) {
         for (const char* part : kParts) EXPECT_EQ(pos(part), p) << part;
     }
@@ -37,10 +37,10 @@ protected:
 TEST_F(CoverMovement, StartsAtTheRightAndTakesTheRigParts) {
     playWithSpeed(1000);
     EXPECT_EQ(cover()->position, Side::right);
-    EXPECT_EQ(cover()->fpsCam.get(), obj("/Cam"));
-    EXPECT_EQ(cover()->fpsPlayer.get(), obj("/Body"));
-    EXPECT_EQ(cover()->fpsWeapons.get(), obj("/Weapons"));
-    EXPECT_EQ(cover()->mainCam.get(), obj("/MainCam"));
+    EXPECT_EQ(cover()->fpsCam.get(), at("/Cam"));
+    EXPECT_EQ(cover()->fpsPlayer.get(), at("/Body"));
+    EXPECT_EQ(cover()->fpsWeapons.get(), at("/Weapons"));
+    EXPECT_EQ(cover()->mainCam.get(), at("/MainCam"));
     // Already at the right: "Right" does nothing.
     rt->input().setTouchButton("Right", true);
     frames(5);
@@ -60,7 +60,7 @@ TEST_F(CoverMovement, HoldingLeftMakesOneWalkAndLaterRequestsWait) {
     // "Right" during the walk is ignored, as is "Left" held all along.
     rt->input().keyTap("keypad6");
     frames(1);
-    while (cover()->moving && now() - started < 5) frames(1);
+    EXPECT_TRUE(stepUntil([&] { return !cover()->moving; }, 5, "the walk to end"));
     EXPECT_NEAR(now() - started, ConfinedMovement::kWalkSeconds, 0.02);
     EXPECT_EQ(cover()->position, Side::left);
     frames(30);  // still holding "Left": no new walk

@@ -39,9 +39,9 @@ json escapeZone(Vec3 at) {
 
 class EvasionTest : public WorldFixture {
 protected:
-    EvadeAI* evadeOf(const std::string& name) { return get<EvadeAI>("/" + name); }
-    Animator* modelOf(const std::string& name) { return get<Animator>("/" + name + "/Model"); }
-    NpcController* npcOf(const std::string& name) { return get<NpcController>("/" + name); }
+    EvadeAI* evadeOf(const std::string& name) { return comp<EvadeAI>("/" + name); }
+    Animator* modelOf(const std::string& name) { return comp<Animator>("/" + name + "/Model"); }
+    NpcController* npcOf(const std::string& name) { return comp<NpcController>("/" + name); }
 };
 
 TEST_F(EvasionTest, MoveToPointClosesHalfAMetrePerFrameAndStopsTwoMetresShort) {
@@ -105,7 +105,7 @@ TEST_F(EvasionTest, SecondEvadeIsIgnored) {
                       runner("Boss", {{"evadeType", "followWayPoint"}}, {{"waypoint", "/Route"}, {"speed", 10}})}));
     evadeOf("Boss")->evade();
     frames(45);
-    auto* walker = get<MyWayPointManager>("/Boss");
+    auto* walker = comp<MyWayPointManager>("/Boss");
     ASSERT_EQ(walker->waypointNum(), 1);
     modelOf("Boss")->Play("flinch");
     evadeOf("Boss")->evade();
@@ -122,7 +122,7 @@ TEST_F(EvasionTest, LoopingRouteEvadesForEver) {
     frames(600);  // several rounds
     EXPECT_TRUE(evadeOf("Boss")->evasion);
     EXPECT_TRUE(npcOf("Boss")->navigationStopped());
-    EXPECT_TRUE(get<MyWayPointManager>("/Boss")->walking());
+    EXPECT_TRUE(comp<MyWayPointManager>("/Boss")->walking());
 }
 
 struct NoRouteCase {
@@ -225,7 +225,7 @@ protected:
                           intruder("Leg", "Flesh", {10, 0, 30})}));
     }
     bool fleeing(const std::string& civ) {
-        return get<PathMover>("/" + civ)->moving() && get<Animator>("/" + civ)->GetBool("run");
+        return comp<PathMover>("/" + civ)->moving() && comp<Animator>("/" + civ)->GetBool("run");
     }
 };
 
@@ -233,13 +233,13 @@ TEST_F(CivilianPanic, OnlyABodyPartSetsTheCrowdOff) {
     place("/Crate", {0, 0, 10});
     frames(3);
     EXPECT_FALSE(fleeing("Civ1"));
-    EXPECT_TRUE(obj("/PanicZone")->activeSelf());
+    EXPECT_TRUE(at("/PanicZone")->activeSelf());
 
     place("/Arm", {0, 0, 10});
     frames(3);
     EXPECT_TRUE(fleeing("Civ1"));
     EXPECT_TRUE(fleeing("Civ2"));
-    EXPECT_FALSE(obj("/PanicZone")->activeSelf());
+    EXPECT_FALSE(at("/PanicZone")->activeSelf());
 }
 
 TEST_F(CivilianPanic, FiresOnce) {
@@ -247,13 +247,13 @@ TEST_F(CivilianPanic, FiresOnce) {
     frames(3);
     // Calm the crowd by hand; a later body part in the volume must not set it off again.
     for (const char* civ : {"/Civ1", "/Civ2"}) {
-        get<PathMover>(civ)->StopMoving();
-        get<Animator>(civ)->SetBool("run", false);
+        comp<PathMover>(civ)->StopMoving();
+        comp<Animator>(civ)->SetBool("run", false);
     }
     place("/Leg", {0, 0, 10});
     frames(3);
-    EXPECT_FALSE(get<PathMover>("/Civ1")->moving());
-    EXPECT_FALSE(get<Animator>("/Civ2")->GetBool("run"));
+    EXPECT_FALSE(comp<PathMover>("/Civ1")->moving());
+    EXPECT_FALSE(comp<Animator>("/Civ2")->GetBool("run"));
 }
 
 // ---- level-start poses ------------------------------------------------------------------------
@@ -268,7 +268,7 @@ class PoseSetters : public WorldFixture, public ::testing::WithParamInterface<Po
 
 TEST_P(PoseSetters, SetOneAnimatorBoolOnTheFirstFrame) {
     play(json::array({object("Npc", {}, json::array({component("Animator"), component(GetParam().behaviour)}))}));
-    auto* animator = get<Animator>("/Npc");
+    auto* animator = comp<Animator>("/Npc");
     for (const char* p : {"walk", "Fear", "Terified"}) EXPECT_EQ(animator->GetBool(p), p == GetParam().parameter) << p;
 }
 

@@ -32,23 +32,23 @@ TEST_P(FlyIn, FliesTimeLessHalfASecondHoldsOneSecondAndHides) {
                                               {"scene", json::array({json{{"actor", "/Actor"}, {"initialPoint", "/Start"}}})}})}));
     cam["active"] = false;
     play(json::array({object("Start", {0, 0, 0}), object("Actor", {0, 0, 100}), cam}));
-    auto* manager = get<CutsceneManager>("/CutCam");
+    auto* manager = comp<CutsceneManager>("/CutCam");
     const double flight = GetParam().flight;
     manager->StartCutscene(0, GetParam().time);
     const double t0 = now();
-    EXPECT_TRUE(obj("/CutCam")->activeSelf());
+    EXPECT_TRUE(at("/CutCam")->activeSelf());
     EXPECT_EQ(pos("/CutCam"), Vec3{});
 
-    while (now() - t0 < flight + 0.1) frames(1);
+    gameSecondsSince(t0, flight + 0.1);
     EXPECT_FALSE(manager->started);
     // 2 m/s towards the actor for the flight, give or take a frame.
     EXPECT_NEAR(pos("/CutCam").z, 2 * flight, 2.0 / 60 + 1e-3);
     const Vec3 held = pos("/CutCam");
-    while (now() - t0 < flight + 0.95) frames(1);
-    EXPECT_TRUE(obj("/CutCam")->activeSelf());
+    gameSecondsSince(t0, flight + 0.95);
+    EXPECT_TRUE(at("/CutCam")->activeSelf());
     EXPECT_EQ(pos("/CutCam"), held);
-    while (now() - t0 < flight + 1.05) frames(1);
-    EXPECT_FALSE(obj("/CutCam")->activeSelf());
+    gameSecondsSince(t0, flight + 1.05);
+    EXPECT_FALSE(at("/CutCam")->activeSelf());
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, FlyIn, ::testing::Values(FlyCase{0.5f, 0.0}, FlyCase{0.3f, 0.0}, FlyCase{2.5f, 2.0}),
@@ -58,9 +58,9 @@ TEST_F(WorldFixture, FlyInOfAMissionWithoutSceneEntryIsRefused) {
     json cam = object("CutCam", {}, json::array({component("CutsceneManager", {{"speed", 2}})}));
     cam["active"] = false;
     play(json::array({cam}));
-    get<CutsceneManager>("/CutCam")->StartCutscene(3, 2);
+    comp<CutsceneManager>("/CutCam")->StartCutscene(3, 2);
     EXPECT_TRUE(logged("no scene entry with an initialPoint for mission 3 (0 entries)"));
-    EXPECT_FALSE(obj("/CutCam")->activeSelf());
+    EXPECT_FALSE(at("/CutCam")->activeSelf());
 }
 
 // ---- mission-target camera ------------------------------------------------------------------------
@@ -85,7 +85,7 @@ TEST_P(TargetCamera, TakesTheMissionsEnemyForMissionsZeroToEleven) {
                    object("TargetCam", {}, json::array({component("CameraScript", {{"Target", "/SceneTarget"},
                                                                                   {"enemies", enemies}})})));
     play(objects, [](StoredSettings& s) { s.SetInt(keys::Quest, GetParam().quest); });
-    EXPECT_EQ(get<CameraScript>("/TargetCam")->Target->name, GetParam().expectTarget);
+    EXPECT_EQ(comp<CameraScript>("/TargetCam")->Target->name, GetParam().expectTarget);
 }
 
 INSTANTIATE_TEST_SUITE_P(Quests, TargetCamera,
@@ -102,7 +102,7 @@ protected:
                                                                          {"Target", "/Goal"},
                                                                          {"Speed", speed},
                                                                          {"StopDistance", stopDistance}})}))}));
-        return get<CameraScript>("/TargetCam");
+        return comp<CameraScript>("/TargetCam");
     }
 };
 
@@ -121,7 +121,7 @@ TEST_F(CameraMotion, LerpTakesAFractionOfTheRemainingWayAndKeepsItsOrientation) 
     const Vec3 before = pos("/TargetCam");
     frames(1);
     EXPECT_NEAR(pos("/TargetCam").z, before.z + (10 - before.z) * 0.1f, 1e-4);
-    EXPECT_EQ(obj("/TargetCam")->transform().rotation(), Quat{});
+    EXPECT_EQ(at("/TargetCam")->transform().rotation(), Quat{});
 }
 
 TEST_F(CameraMotion, RotateAroundCirclesTheTargetOnGameTime) {
@@ -141,7 +141,7 @@ TEST_F(WorldFixture, CameraAnglesLeaveOnlyTheChosenCameraActive) {
                                                                                    {"cam2", "/C2"},
                                                                                    {"cam3", "/C3"},
                                                                                    {"cam4", "/C4"}})}))}));
-    auto* angles = get<CameraAngles>("/Angles");
+    auto* angles = comp<CameraAngles>("/Angles");
     // Pairs rather than an array indexed by the camera: g++ 12's bounds check misreads an
     // index into an array of member-function pointers once optimised (a false report).
     struct Pick {
@@ -166,7 +166,7 @@ class SlowMotionToggle : public WorldFixture, public ::testing::WithParamInterfa
 TEST_P(SlowMotionToggle, OneBecomesSlowMotionAnythingElseBecomesOne) {
     play(json::array({object("Angles", {}, json::array({component("CameraAngles")}))}));
     rt->time().setTimeScale(GetParam().before, "test");
-    get<CameraAngles>("/Angles")->TimeChange();
+    comp<CameraAngles>("/Angles")->TimeChange();
     EXPECT_FLOAT_EQ(rt->time().timeScale(), GetParam().after);
 }
 
@@ -199,25 +199,25 @@ protected:
                                                                                            {"DummyPlayer", "/Dummy"},
                                                                                            {"gameManager", "/GameManager"}})}))}));
     }
-    Animator* car() { return get<Animator>("/Car"); }
+    Animator* car() { return comp<Animator>("/Car"); }
     // Steps until `t` seconds of game time after `t0`.
     void until(double t0, double t) {
-        while (now() - t0 < t) frames(1);
+        gameSecondsSince(t0, t);
     }
 };
 
 TEST_F(CarEscape, RunsItsStepsOnGameTimeAndFailsTheMissionAfterSevenAndAHalfSeconds) {
-    GameObject* dummy = obj("/Dummy");  // its path changes when it is seated in the car
+    GameObject* dummy = at("/Dummy");  // its path changes when it is seated in the car
     // The character's body part leaves the door zone.
     place("/Walking", {170, 5, 160});
     const double t0 = now();
     frames(2);  // the exit arrives with the next physics step
-    ASSERT_FALSE(get<OpenDoorAndSitIn>("/DoorZone")->DoOnce);
+    ASSERT_FALSE(comp<OpenDoorAndSitIn>("/DoorZone")->DoOnce);
     EXPECT_EQ(car()->state(), "DoorOpen");
     EXPECT_FALSE(dummy->activeSelf());
 
     until(t0, 0.65);
-    EXPECT_FALSE(obj("/Walking")->activeSelf());
+    EXPECT_FALSE(at("/Walking")->activeSelf());
     EXPECT_TRUE(dummy->activeSelf());
     EXPECT_EQ(dummy->transform().position(), moveInsideCar::kSeat);  // pinned to the seat
     EXPECT_EQ(car()->state(), "DoorOpen");
@@ -227,9 +227,9 @@ TEST_F(CarEscape, RunsItsStepsOnGameTimeAndFailsTheMissionAfterSevenAndAHalfSeco
     EXPECT_EQ(dummy->parent(), nullptr);
 
     until(t0, 2.65);
-    EXPECT_EQ(dummy->parent(), obj("/Car"));
+    EXPECT_EQ(dummy->parent(), at("/Car"));
     EXPECT_FALSE(dummy->GetComponent<moveInsideCar>()->enabled());
-    EXPECT_TRUE(get<PathMover>("/Car")->moving());
+    EXPECT_TRUE(comp<PathMover>("/Car")->moving());
     const float carX = pos("/Car").x;
     frames(10);
     EXPECT_GT(pos("/Car").x, carX);
@@ -258,10 +258,10 @@ TEST_F(CarEscape, ASecondExitDoesNotRestartTheSequence) {
 TEST_F(CarEscape, OtherBodiesLeavingTheZoneDoNothing) {
     place("/Stranger", {170, 5, 150});
     frames(3);
-    obj("/Stranger")->tag = "Untagged";
+    at("/Stranger")->tag = "Untagged";
     place("/Stranger", {170, 5, 140});
     frames(3);
-    EXPECT_TRUE(get<OpenDoorAndSitIn>("/DoorZone")->DoOnce);
+    EXPECT_TRUE(comp<OpenDoorAndSitIn>("/DoorZone")->DoOnce);
     EXPECT_NE(car()->state(), "DoorOpen");
 }
 

@@ -58,10 +58,10 @@ TEST_F(WorldTemplates, RunawayTargetAlongARouteFailsTheMissionAtTheEscapePoint) 
                                             {{"template", "WayPoint"}, {"name", "WP2"}, {"position", vec({6, 0, 20})}}})}};
     playWithTemplates(json::array({gameManager({"Boss"}), object("Cfpp", {}), route, boss,
                                    {{"template", "EscapePoint"}, {"name", "Exit"}, {"position", vec({6, 0, 20})}}}));
-    EXPECT_FALSE(get<MeshRenderer>("/BossRoute/WP1")->enabled());  // markers hidden in play
-    get<EvadeAI>("/Boss")->evade();
+    EXPECT_FALSE(comp<MeshRenderer>("/BossRoute/WP1")->enabled());  // markers hidden in play
+    comp<EvadeAI>("/Boss")->evade();
     seconds(2);  // 0.5 m per frame: about 26 m to walk
-    EXPECT_EQ(get<MyWayPointManager>("/Boss")->currentTarget(), nullptr);
+    EXPECT_EQ(comp<MyWayPointManager>("/Boss")->currentTarget(), nullptr);
     EXPECT_TRUE(levelManager()->failed());
     EXPECT_TRUE(failureStarted());
 }
@@ -78,14 +78,14 @@ TEST_F(WorldTemplates, CoverMovementTemplateMovesTheRigFourMetresAtTwoMetresPerS
                                     {"set", {{":ConfinedMovement.playerComponent", "/Player"}}}}}));
     rt->input().setTouchButton("Left", true);
     seconds(3.2);
-    EXPECT_EQ(get<ConfinedMovement>("/Cover")->position, ConfinedMovement::Position::left);
+    EXPECT_EQ(comp<ConfinedMovement>("/Cover")->position, ConfinedMovement::Position::left);
     // 6 m between the stops at 2 m/s for 3 s.
     EXPECT_NEAR(pos("/Player/Body").x, -6.0f, 0.04);
 }
 
 TEST_F(WorldTemplates, ShiningCrateGlows) {
     playWithTemplates(json::array({{{"template", "ShiningCrate"}, {"name", "Crate"}}}));
-    EXPECT_FLOAT_EQ(get<MeshRenderer>("/Crate")->GetFloat("_Emission"), 6.0f);
+    EXPECT_FLOAT_EQ(comp<MeshRenderer>("/Crate")->GetFloat("_Emission"), 6.0f);
 }
 
 }  // namespace

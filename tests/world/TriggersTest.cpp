@@ -72,11 +72,11 @@ TEST_P(DelayedFail, FailGameOverWaitsHalfASecond) {
     const bool withGm = GetParam();
     play(json::array({gameManager(), object("Cfpp", {}),
                       object("Fail", {}, json::array({component("LevelFail", {{"gm", withGm ? json("/GameManager") : json()}})}))}));
-    get<LevelFail>("/Fail")->FailGameOver();
+    comp<LevelFail>("/Fail")->FailGameOver();
     const double t0 = now();
-    while (now() - t0 < 0.45) frames(1);
+    gameSecondsSince(t0, 0.45);
     EXPECT_FALSE(failureStarted());
-    while (now() - t0 < 0.55) frames(1);
+    gameSecondsSince(t0, 0.55);
     EXPECT_EQ(failureStarted(), withGm);
 }
 
@@ -104,33 +104,33 @@ protected:
 TEST_F(Trap, PlayerSpringsItLevelObjectsFirstTrapObjectsHalfASecondLater) {
     place("/Crate", {0, 0, 20});
     frames(3);
-    EXPECT_FALSE(obj("/Ambush")->activeSelf());
+    EXPECT_FALSE(at("/Ambush")->activeSelf());
 
     place("/Player", {0, 0, 20});
     double sprung = -1;
     for (int i = 0; i < 5 && sprung < 0; ++i) {
         frames(1);
-        if (obj("/Ambush")->activeSelf()) sprung = now();
+        if (at("/Ambush")->activeSelf()) sprung = now();
     }
     ASSERT_GE(sprung, 0);
-    EXPECT_TRUE(obj("/Bait")->activeSelf());
-    while (now() - sprung < 0.45) frames(1);
-    EXPECT_TRUE(obj("/Bait")->activeSelf());
-    while (now() - sprung < 0.55) frames(1);
-    EXPECT_FALSE(obj("/Bait")->activeSelf());
+    EXPECT_TRUE(at("/Bait")->activeSelf());
+    gameSecondsSince(sprung, 0.45);
+    EXPECT_TRUE(at("/Bait")->activeSelf());
+    gameSecondsSince(sprung, 0.55);
+    EXPECT_FALSE(at("/Bait")->activeSelf());
 }
 
 TEST_F(Trap, EveryPlayerEntrySpringsItAgain) {
     place("/Player", {0, 0, 20});
     seconds(1);
-    obj("/Ambush")->SetActive(false);
-    obj("/Bait")->SetActive(true);
+    at("/Ambush")->SetActive(false);
+    at("/Bait")->SetActive(true);
     place("/Player", {0, 0, 0});
     frames(3);
     place("/Player", {0, 0, 20});
     seconds(1);
-    EXPECT_TRUE(obj("/Ambush")->activeSelf());
-    EXPECT_FALSE(obj("/Bait")->activeSelf());
+    EXPECT_TRUE(at("/Ambush")->activeSelf());
+    EXPECT_FALSE(at("/Bait")->activeSelf());
 }
 
 // ---- body switches --------------------------------------------------------------------------------
@@ -155,12 +155,12 @@ TEST_P(BodySwitch, SwapsObjectsThenSendsTheFemaleRunning) {
     if (c.setFemale) fields["female"] = "/Woman";
     play(json::array({off, on, both, object("Woman", {}, womanComps),
                       object("Switch", {}, json::array({component("switchBodies", fields)}))}));
-    get<switchBodies>("/Switch")->SWITCH();
-    EXPECT_FALSE(obj("/Standing")->activeSelf());
-    EXPECT_TRUE(obj("/Lying")->activeSelf());
-    EXPECT_TRUE(obj("/Both")->activeSelf());  // off first, then on
+    comp<switchBodies>("/Switch")->SWITCH();
+    EXPECT_FALSE(at("/Standing")->activeSelf());
+    EXPECT_TRUE(at("/Lying")->activeSelf());
+    EXPECT_TRUE(at("/Both")->activeSelf());  // off first, then on
     if (!c.withController) return;
-    auto* npc = get<NpcController>("/Woman");
+    auto* npc = comp<NpcController>("/Woman");
     const bool retuned = c.setFemale;
     EXPECT_EQ(npc->runSpeed == 10 && npc->runAnimSpeed == 0.9f && npc->walkSpeed == 10 && npc->walkAnimSpeed == 1 &&
                   npc->walkOnPatrol,
@@ -183,12 +183,12 @@ TEST_F(WorldFixture, GroupActivatorsSwitchTheirOwnGroupOn) {
     objects.push_back(object("Groups", {}, json::array({component("LevelTwelve", {{"firstgroup", {"/A1", "/A2"}},
                                                                                  {"Secondgroup", {"/B1"}}})})));
     play(objects);
-    get<LevelTwelve>("/Groups")->OnFirstGroup();
-    EXPECT_TRUE(obj("/A1")->activeSelf());
-    EXPECT_TRUE(obj("/A2")->activeSelf());
-    EXPECT_FALSE(obj("/B1")->activeSelf());
-    get<LevelTwelve>("/Groups")->OnSecondGroup();
-    EXPECT_TRUE(obj("/B1")->activeSelf());
+    comp<LevelTwelve>("/Groups")->OnFirstGroup();
+    EXPECT_TRUE(at("/A1")->activeSelf());
+    EXPECT_TRUE(at("/A2")->activeSelf());
+    EXPECT_FALSE(at("/B1")->activeSelf());
+    comp<LevelTwelve>("/Groups")->OnSecondGroup();
+    EXPECT_TRUE(at("/B1")->activeSelf());
 }
 
 TEST_F(WorldFixture, AnyEntryArmsTheOtherTrigger) {
@@ -197,10 +197,10 @@ TEST_F(WorldFixture, AnyEntryArmsTheOtherTrigger) {
     play(json::array({edge, object("Crate", {}, movingBox()),
                       object("Arm", {0, 0, 20}, json::array({triggerBox(4), component("EdgeClimbTriggerActivate",
                                                                                      {{"triggerToActivate", "/Edge:BoxCollider"}})}))}));
-    EXPECT_FALSE(get<BoxCollider>("/Edge")->enabled());
+    EXPECT_FALSE(comp<BoxCollider>("/Edge")->enabled());
     place("/Crate", {0, 0, 20});
     frames(3);
-    EXPECT_TRUE(get<BoxCollider>("/Edge")->enabled());
+    EXPECT_TRUE(comp<BoxCollider>("/Edge")->enabled());
 }
 
 }  // namespace

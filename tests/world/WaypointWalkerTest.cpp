@@ -39,7 +39,7 @@ const std::vector<Vec3> kTriangle = {{0, 0, 3}, {3, 0, 3}, {3, 0, 0}};
 
 class WaypointWalkerTest : public WorldFixture {
 protected:
-    MyWayPointManager* walkerOf() { return get<MyWayPointManager>("/Walker"); }
+    MyWayPointManager* walkerOf() { return comp<MyWayPointManager>("/Walker"); }
     // The walker's targets, one entry per change ("-" when idle), over `n` frames.
     std::vector<std::string> targetsOver(int n) {
         std::vector<std::string> seen;
@@ -77,17 +77,17 @@ INSTANTIATE_TEST_SUITE_P(Speeds, WalkerSpeed,
 
 TEST_F(WaypointWalkerTest, PlainRouteEndsAtLastWaypointAndHandsTheNpcBack) {
     play(json::array({route(kTriangle), walker({{"waypoint", "/Route"}, {"speed", 10}})}));
-    auto* evade = get<EvadeAI>("/Walker");
+    auto* evade = comp<EvadeAI>("/Walker");
     evade->evade();  // followWayPoint: starts the walker and takes the NPC from its controller
     ASSERT_TRUE(evade->evasion);
-    EXPECT_TRUE(get<NpcController>("/Walker")->navigationStopped());
-    EXPECT_EQ(get<Animator>("/Walker/Model")->state(), "run");
+    EXPECT_TRUE(comp<NpcController>("/Walker")->navigationStopped());
+    EXPECT_EQ(comp<Animator>("/Walker/Model")->state(), "run");
 
     EXPECT_EQ(targetsOver(200), (std::vector<std::string>{"WP0", "WP1", "WP2", "-"}));
     // Back with its controller at the last waypoint, in "idle".
     EXPECT_FALSE(evade->evasion);
-    EXPECT_FALSE(get<NpcController>("/Walker")->navigationStopped());
-    EXPECT_EQ(get<Animator>("/Walker/Model")->state(), "idle");
+    EXPECT_FALSE(comp<NpcController>("/Walker")->navigationStopped());
+    EXPECT_EQ(comp<Animator>("/Walker/Model")->state(), "idle");
     EXPECT_EQ(walkerOf()->waypointNum(), 0);
     EXPECT_FALSE(walkerOf()->isMovingOnPoint());
     EXPECT_LT(distance(pos("/Walker"), pos("/Route/WP2")), 0.5f);
@@ -169,12 +169,12 @@ TEST_F(WaypointWalkerTest, ArrivalBeforeTheFirstMovingFrameIsIgnored) {
 
 TEST_F(WaypointWalkerTest, StopMovingEndsTheWalkAndReturnsTheNpc) {
     play(json::array({route(kTriangle), walker({{"waypoint", "/Route"}, {"speed", 10}})}));
-    get<EvadeAI>("/Walker")->evade();
+    comp<EvadeAI>("/Walker")->evade();
     frames(45);
     walkerOf()->stopMoving();
     EXPECT_FALSE(walkerOf()->walking());
     EXPECT_EQ(walkerOf()->waypointNum(), 0);
-    EXPECT_FALSE(get<EvadeAI>("/Walker")->evasion);
+    EXPECT_FALSE(comp<EvadeAI>("/Walker")->evasion);
     const Vec3 rest = pos("/Walker");
     frames(20);
     EXPECT_EQ(pos("/Walker"), rest);
@@ -186,7 +186,7 @@ TEST_F(WaypointWalkerTest, MissingOrEmptyRoutesLeaveTheWalkerIdle) {
     EXPECT_TRUE(logged("Please assign a waypoint"));
     EXPECT_FALSE(walkerOf()->walking());
 
-    walkerOf()->waypoint = obj("/EmptyRoute");
+    walkerOf()->waypoint = at("/EmptyRoute");
     walkerOf()->startMovingOnWayPoint();
     EXPECT_TRUE(logged("the route \"EmptyRoute\" has no waypoints"));
     EXPECT_FALSE(walkerOf()->walking());
@@ -216,14 +216,14 @@ class RouteMarkers : public WorldFixture, public ::testing::WithParamInterface<M
 TEST_P(RouteMarkers, CollectsChildrenInOrderAndHidesMarkersWhenAsked) {
     play(json::array({route(kTriangle, json::array({component("DrawingWaypoint",
                                                               {{"disableMeshOnRunTime", GetParam().disable}})}))}));
-    auto* drawing = get<DrawingWaypoint>("/Route");
+    auto* drawing = comp<DrawingWaypoint>("/Route");
     ASSERT_EQ(drawing->wayPoints.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         const std::string name = "WP" + std::to_string(i);
         EXPECT_EQ(drawing->wayPoints[i]->name, name);
-        EXPECT_EQ(get<MeshRenderer>("/Route/" + name)->enabled(), GetParam().expectEnabled);
+        EXPECT_EQ(comp<MeshRenderer>("/Route/" + name)->enabled(), GetParam().expectEnabled);
     }
-    EXPECT_EQ(drawing->myTransform.get(), obj("/Route"));
+    EXPECT_EQ(drawing->myTransform.get(), at("/Route"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Markers, RouteMarkers, ::testing::Values(MeshCase{true, false}, MeshCase{false, true}),

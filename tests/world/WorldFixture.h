@@ -87,26 +87,12 @@ protected:
         s.SetInt(keys::Quest, 0);
     }
 
-    // Frames of 1/60 s until `s` more seconds of unscaled time have passed.
-    void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
-    double now() const { return rt->time().time; }
 
-    GameObject* obj(const std::string& path) {
-        GameObject* o = rt->FindPath(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
-    }
-    template <class T> T* get(const std::string& path) {
-        GameObject* o = obj(path);
-        T* c = o ? o->GetComponent<T>() : nullptr;
-        EXPECT_NE(c, nullptr) << path << " carries no " << T::staticType().name;
-        return c;
-    }
-    Vec3 pos(const std::string& path) { return obj(path)->transform().position(); }
-    void place(const std::string& path, Vec3 p) { obj(path)->transform().setPosition(p); }
-    LevelManager* levelManager() { return get<LevelManager>("/GameManager"); }
+    Vec3 pos(const std::string& path) { return at(path)->transform().position(); }
+    void place(const std::string& path, Vec3 p) { at(path)->transform().setPosition(p); }
+    LevelManager* levelManager() { return comp<LevelManager>("/GameManager"); }
     // Whether the controller's failure sequence has started (it switches the panel off first).
-    bool failureStarted() { return !obj("/Cfpp")->activeSelf(); }
+    bool failureStarted() { return !at("/Cfpp")->activeSelf(); }
     bool logged(const std::string& text) const {
         for (const std::string& l : rt->log().lines())
             if (l.find(text) != std::string::npos) return true;

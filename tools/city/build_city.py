@@ -49,8 +49,10 @@ TIMES = {
     "dusk": {"rotation": [12, -62, 0], "color": [1.0, 0.62, 0.38, 1], "intensity": 0.9,
              "ambient": [0.34, 0.30, 0.36, 1], "fogColor": [0.86, 0.62, 0.50, 1], "fogDensity": 0.0028,
              "skyColor": [0.30, 0.32, 0.52, 1], "night": 0.45},
-    "night": {"rotation": [38, 140, 0], "color": [0.45, 0.52, 0.75, 1], "intensity": 0.35,
-              "ambient": [0.12, 0.14, 0.22, 1], "fogColor": [0.10, 0.12, 0.19, 1], "fogDensity": 0.003,
+    # Night: a bright moon and the city's glow in the sky light, so people in the street
+    # read through the scope; lit windows and lamps do the rest.
+    "night": {"rotation": [38, 140, 0], "color": [0.55, 0.62, 0.85, 1], "intensity": 0.5,
+              "ambient": [0.24, 0.26, 0.36, 1], "fogColor": [0.12, 0.14, 0.22, 1], "fogDensity": 0.0026,
               "skyColor": [0.02, 0.03, 0.08, 1], "night": 1.0},
 }
 

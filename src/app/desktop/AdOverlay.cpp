@@ -1,5 +1,6 @@
 #include "app/desktop/AdOverlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -10,6 +11,13 @@ namespace scope {
 
 namespace {
 Color faded(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
+
+// The format as scripts name it (rewarded-interstitial, with a hyphen).
+std::string scriptFormat(AdFormat f) {
+    std::string s(toString(f));
+    std::replace(s.begin(), s.end(), '_', '-');
+    return s;
+}
 
 }  // namespace
 
@@ -35,7 +43,10 @@ void AdOverlay::paint(OverlayPainter& p, LocalAdNetwork& ads, double now, const 
             p.text(r, v.format == AdFormat::MRec ? "Advert\n300 x 250" : "Advert", s.advertTextSize * k * 0.8f, s.advertText);
             AdFormat f = v.format;
             std::string unit = v.adUnit;
-            p.tapArea(r, [&ads, f, unit] { ads.clickView(f, unit); });
+            Runtime& rt = p.runtime();
+            p.tapArea(r, [&ads, &rt, f, unit] {
+                if (ads.clickView(f, unit)) CommandJournal::note(rt, {"ad-click", scriptFormat(f)});
+            });
         }
         p.frameRect(r, s.advertFrame, std::max(1.0f, 2 * k), 4 * k);
     }
@@ -44,6 +55,11 @@ void AdOverlay::paint(OverlayPainter& p, LocalAdNetwork& ads, double now, const 
     if (!shown) return;
     p.captureAllTaps();
     p.fillRect({0, 0, screen.x, screen.y}, s.advertOverlay);
+    Runtime& rt = p.runtime();
+    // A tap on the advert away from its close button is a click on it.
+    p.tapArea({0, 0, screen.x, screen.y}, [&ads, &rt, f = *shown] {
+        if (ads.clickShown()) CommandJournal::note(rt, {"ad-click", scriptFormat(f)});
+    });
     double left = ads.watchRemaining(now);
     Rect title{0, screen.y * 0.52f, screen.x, s.advertTitleSize * k * 1.6f};
     p.text(title, "Advert", s.advertTitleSize * k, s.advertText);
@@ -57,7 +73,6 @@ void AdOverlay::paint(OverlayPainter& p, LocalAdNetwork& ads, double now, const 
     p.fillRect(close, s.advertButton, bh * 0.5f);
     p.text(close, left > 0 ? "Skip \u2715" : "Close \u2715", s.advertTextSize * k, s.advertText);
     bool watched = left <= 0;
-    Runtime& rt = p.runtime();
     p.tapArea(close, [&ads, &rt, watched] {
         CommandJournal::note(rt, {watched ? "ad-close" : "ad-close-early"});
         ads.closeShown(watched);

@@ -136,6 +136,19 @@ const bool registered = [] {
     };
     add("ad-close", 0, 0, "ad-close (the shown ad, watched to the end; steps one frame)", close(true));
     add("ad-close-early", 0, 0, "ad-close-early (the shown ad, before its end; steps one frame)", close(false));
+    // A tap on an advert: the visible banner or MRec of the format, or the full-screen ad
+    // on screen. The game hears a clicked event; nothing else changes.
+    add("ad-click", 1, 1, "ad-click FORMAT (the visible view, or the shown full-screen ad)",
+        [](ScriptRunner& r, const ScriptLine& l) {
+            AdFormat format = formatArg(r, l, l.args[1]);
+            LocalAdNetwork& ads = services(r.runtime()).localAds();
+            if (format == AdFormat::Banner || format == AdFormat::MRec) {
+                for (const AdViewState& v : ads.views())
+                    if (v.format == format && v.visible && v.loaded && ads.clickView(format, v.adUnit)) return;
+                r.fail(l, l.args[1] + " shown with an ad in it", "none");
+            }
+            if (ads.shownFormat() != format || !ads.clickShown()) r.fail(l, "a " + l.args[1] + " ad on screen", "none");
+        });
     add("expect-ad", 2, 2, "expect-ad FORMAT shown|hidden", [](ScriptRunner& r, const ScriptLine& l) {
         AdFormat format = formatArg(r, l, l.args[1]);
         if (l.args[2] != "shown" && l.args[2] != "hidden") r.malformed(l, "expect-ad takes shown or hidden");

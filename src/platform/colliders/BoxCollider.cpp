@@ -6,6 +6,8 @@ namespace scope {
 
 SCOPE_REGISTER(BoxCollider);
 
-void BoxCollider::describe(TypeBuilder<BoxCollider>& t) { t.field("size", &BoxCollider::size); }
+void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
+    t.field("size", &BoxCollider::size).unit("m").atLeast(0);
+}
 
 }  // namespace scope

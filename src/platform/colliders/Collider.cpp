@@ -13,7 +13,7 @@ SCOPE_REGISTER(Collider);
 
 void Collider::describe(TypeBuilder<Collider>& t) {
     t.field("isTrigger", &Collider::isTrigger)
-        .field("center", &Collider::center)
+        .field("center", &Collider::center).unit("m")
         .field("walkable", &Collider::walkable)
         .field("navObstacle", &Collider::navObstacle);
 }

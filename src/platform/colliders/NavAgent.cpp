@@ -10,12 +10,12 @@ namespace scope {
 SCOPE_REGISTER(NavAgent);
 
 void NavAgent::describe(TypeBuilder<NavAgent>& t) {
-    t.field("speed", &NavAgent::speed)
-        .field("acceleration", &NavAgent::acceleration)
-        .field("angularSpeed", &NavAgent::angularSpeed)
-        .field("radius", &NavAgent::radius)
-        .field("height", &NavAgent::height)
-        .field("stoppingDistance", &NavAgent::stoppingDistance)
+    t.field("speed", &NavAgent::speed).unit("m/s").atLeast(0)
+        .field("acceleration", &NavAgent::acceleration).unit("m/s^2").atLeast(0)
+        .field("angularSpeed", &NavAgent::angularSpeed).unit("degrees/s").atLeast(0)
+        .field("radius", &NavAgent::radius).unit("m").range(0, 1)
+        .field("height", &NavAgent::height).unit("m").atLeast(0)
+        .field("stoppingDistance", &NavAgent::stoppingDistance).unit("m").atLeast(0)
         .field("updateRotation", &NavAgent::updateRotation)
         .field("isStopped", &NavAgent::stopped_);
     t.op("SetStopped", &NavAgent::setStopped).op("ResetPath", &NavAgent::ResetPath);

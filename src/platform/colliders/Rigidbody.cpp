@@ -11,9 +11,9 @@ namespace scope {
 SCOPE_REGISTER(Rigidbody);
 
 void Rigidbody::describe(TypeBuilder<Rigidbody>& t) {
-    t.field("mass", &Rigidbody::mass)
-        .field("drag", &Rigidbody::drag)
-        .field("angularDrag", &Rigidbody::angularDrag)
+    t.field("mass", &Rigidbody::mass).unit("kg").atLeast(0)
+        .field("drag", &Rigidbody::drag).unit("1/s").atLeast(0)
+        .field("angularDrag", &Rigidbody::angularDrag).unit("1/s").atLeast(0)
         .field("isKinematic", &Rigidbody::isKinematic)
         .field("useGravity", &Rigidbody::useGravity);
     t.op("SetKinematic", &Rigidbody::setKinematic).op("Sleep", &Rigidbody::Sleep).op("WakeUp", &Rigidbody::WakeUp);

@@ -6,6 +6,8 @@ namespace scope {
 
 SCOPE_REGISTER(SphereCollider);
 
-void SphereCollider::describe(TypeBuilder<SphereCollider>& t) { t.field("radius", &SphereCollider::radius); }
+void SphereCollider::describe(TypeBuilder<SphereCollider>& t) {
+    t.field("radius", &SphereCollider::radius).unit("m").atLeast(0);
+}
 
 }  // namespace scope

@@ -15,7 +15,7 @@ public:
     float speed = 1;
 
     static void describe(TypeBuilder<Animator>& t) {
-        t.field("defaultState", &Animator::defaultState).field("speed", &Animator::speed);
+        t.field("defaultState", &Animator::defaultState).field("speed", &Animator::speed).atLeast(0);
         t.op("Play", &Animator::Play).op("SetTrigger", &Animator::SetTrigger);
     }
 

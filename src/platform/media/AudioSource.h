@@ -20,9 +20,10 @@ public:
 
     static void describe(TypeBuilder<AudioSource>& t) {
         t.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume).range(0, 1);
-        t.field("pitch", &AudioSource::pitch).field("loop", &AudioSource::loop);
+        t.field("pitch", &AudioSource::pitch).atLeast(0).field("loop", &AudioSource::loop);
         t.field("playOnAwake", &AudioSource::playOnAwake).field("mute", &AudioSource::mute);
-        t.field("spatial", &AudioSource::spatial).field("maxDistance", &AudioSource::maxDistance).unit("m").atLeast(0);
+        t.field("spatial", &AudioSource::spatial)
+            .field("maxDistance", &AudioSource::maxDistance).unit("m").atLeast(0);
         t.op("Play", &AudioSource::Play).op("Stop", &AudioSource::Stop);
     }
 

@@ -18,9 +18,11 @@ public:
     float night = 0;             // 0 by day .. 1 at night: lit windows and lamps glow
 
     static void describe(TypeBuilder<Light>& t) {
-        t.field("color", &Light::color).field("intensity", &Light::intensity).field("ambient", &Light::ambient);
-        t.field("fogColor", &Light::fogColor).field("fogDensity", &Light::fogDensity);
-        t.field("skyColor", &Light::skyColor).field("night", &Light::night);
+        t.field("color", &Light::color)
+            .field("intensity", &Light::intensity).atLeast(0)
+            .field("ambient", &Light::ambient);
+        t.field("fogColor", &Light::fogColor).field("fogDensity", &Light::fogDensity).unit("1/m").atLeast(0);
+        t.field("skyColor", &Light::skyColor).field("night", &Light::night).range(0, 1);
     }
 };
 

@@ -25,11 +25,15 @@ public:
     int maxParticles = 500;
 
     static void describe(TypeBuilder<ParticleSystem>& t) {
-        t.field("emissionRate", &ParticleSystem::emissionRate).field("startLifetime", &ParticleSystem::startLifetime);
-        t.field("startSpeed", &ParticleSystem::startSpeed).field("startSize", &ParticleSystem::startSize);
-        t.field("duration", &ParticleSystem::duration).field("loop", &ParticleSystem::loop);
+        t.field("emissionRate", &ParticleSystem::emissionRate).unit("1/s").atLeast(0)
+            .field("startLifetime", &ParticleSystem::startLifetime).unit("s").atLeast(0);
+        t
+            .field("startSpeed", &ParticleSystem::startSpeed).unit("m/s")
+            .field("startSize", &ParticleSystem::startSize).unit("m").atLeast(0);
+        t.field("duration", &ParticleSystem::duration).unit("s").atLeast(0)
+            .field("loop", &ParticleSystem::loop);
         t.field("playOnAwake", &ParticleSystem::playOnAwake).field("color", &ParticleSystem::color);
-        t.field("maxParticles", &ParticleSystem::maxParticles);
+        t.field("maxParticles", &ParticleSystem::maxParticles).atLeast(0);
         t.op("Play", &ParticleSystem::Play).op("Stop", &ParticleSystem::Stop).op("Emit", &ParticleSystem::Emit);
     }
 

@@ -17,7 +17,8 @@ public:
     std::vector<Binding> onStopped;
 
     static void describe(TypeBuilder<TimelinePlayer>& t) {
-        t.field("duration", &TimelinePlayer::duration).field("playOnAwake", &TimelinePlayer::playOnAwake);
+        t.field("duration", &TimelinePlayer::duration).unit("s").atLeast(0)
+            .field("playOnAwake", &TimelinePlayer::playOnAwake);
         t.field("onStopped", &TimelinePlayer::onStopped);
         t.op("Play", &TimelinePlayer::Play).op("Stop", &TimelinePlayer::Stop).op("Pause", &TimelinePlayer::Pause);
         t.op("SetTime", &TimelinePlayer::SetTime);

@@ -12,7 +12,7 @@ public:
     bool blocksRaycasts = true;
 
     static void describe(TypeBuilder<CanvasGroup>& t) {
-        t.field("alpha", &CanvasGroup::alpha).field("interactable", &CanvasGroup::interactable);
+        t.field("alpha", &CanvasGroup::alpha).range(0, 1).field("interactable", &CanvasGroup::interactable);
         t.field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
     }
 };

@@ -17,9 +17,11 @@ public:
     float cornerRadius = -1;  // reference pixels; -1 takes the style's radius
 
     static void describe(TypeBuilder<Image>& t) {
-        t.field("sprite", &Image::sprite).field("color", &Image::color).field("fillAmount", &Image::fillAmount);
+        t.field("sprite", &Image::sprite)
+            .field("color", &Image::color)
+            .field("fillAmount", &Image::fillAmount).range(0, 1);
         t.field("fillMethod", &Image::fillMethod).field("raycastTarget", &Image::raycastTarget);
-        t.field("cornerRadius", &Image::cornerRadius);
+        t.field("cornerRadius", &Image::cornerRadius).unit("px").atLeast(-1);
     }
 };
 

@@ -18,7 +18,9 @@ public:
     bool bold = false;
 
     static void describe(TypeBuilder<Text>& t) {
-        t.field("text", &Text::text).field("fontSize", &Text::fontSize).field("color", &Text::color);
+        t.field("text", &Text::text)
+            .field("fontSize", &Text::fontSize).unit("px").atLeast(0)
+            .field("color", &Text::color);
         t.field("alignment", &Text::alignment).field("bold", &Text::bold);
         t.op("SetText", &Text::SetText);
     }

@@ -6,12 +6,13 @@ namespace scope {
 SCOPE_REGISTER(loadinBarMainMenu);
 
 bool loadinBarMainMenu::isShow = false;
+uint64_t loadinBarMainMenu::shownIn_ = 0;
 
 void loadinBarMainMenu::describe(TypeBuilder<loadinBarMainMenu>& t) {
     t.field("mainScreen", &loadinBarMainMenu::mainScreen)
         .field("loadingCanvas", &loadinBarMainMenu::loadingCanvas)
         .field("loadingSlider", &loadinBarMainMenu::loadingSlider)
-        .field("speed", &loadinBarMainMenu::speed);
+        .field("speed", &loadinBarMainMenu::speed).unit("frames").atLeast(1);
 }
 
 void loadinBarMainMenu::showLoadingScreen(bool on) {
@@ -20,13 +21,14 @@ void loadinBarMainMenu::showLoadingScreen(bool on) {
 }
 
 void loadinBarMainMenu::Start() {
-    if (isShow) {
+    if (isShow && shownIn_ == runtime().launchSerial()) {
         showLoadingScreen(false);
         return;
     }
     showLoadingScreen(true);
     isStartLoading = true;
     isShow = true;
+    shownIn_ = runtime().launchSerial();
     full_ = kFull;
     if (Slider* s = loadingSlider.get(); s && s->maxValue < kFull) {
         // The value clamps at the slider's end and would never reach 100.

@@ -1,8 +1,10 @@
 #pragma once
 // The loading bar over the main menu, shown on the first entry to the menu in a run only:
 // `isShow` is a process-wide flag that survives scene loads and is cleared when the process
-// ends. The bar advances by 1 on every frame whose number is a multiple of `speed` and
-// closes on the first such frame after it has reached 100.
+// ends. It belongs to the game that set it: a later game in the same process (a replay, a
+// test) reads it as cleared, as a new process would. The bar advances by 1 on every frame
+// whose number is a multiple of `speed` and closes on the first such frame after it has
+// reached 100.
 #include "platform/Runtime.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Slider.h"
@@ -31,6 +33,7 @@ public:
 private:
     void showLoadingScreen(bool on);
     bool isStartLoading = false;
+    static uint64_t shownIn_;  // the Runtime::launchSerial() of the game that set isShow
     float full_ = kFull;  // kFull, or the slider's end when its range stops short of it
 };
 

@@ -17,26 +17,15 @@
 #include "kit/PlayerController.h"
 #include "kit/WeaponController.h"
 #include "mission/level_manager.h"
-#include "support/TempDir.h"
+#include "support/FreshGame.h"
 
 namespace scope::test {
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-class LevelBot : public ::testing::Test {
+class LevelBot : public FreshGame {
 protected:
-    TempDir profile;
-    std::unique_ptr<GameHost> host;
-
-    void SetUp() override {
-        HostOptions o;
-        o.dataDir = SCOPELINE_DATA_DIR;
-        o.profileDir = profile.path();
-        host = std::make_unique<GameHost>(o);
-        std::string error;
-        ASSERT_TRUE(host->boot("", error)) << error;
-    }
     std::unique_ptr<AutoplayBot> bot(BotLimits limits = {}) {
         return std::make_unique<AutoplayBot>(host->runtime(), kFrame, [this] { host->frame(kFrame); }, limits);
     }

@@ -152,6 +152,7 @@ protected:
         AdEventHandlers h;
         h.receivedReward = [this](const std::string&, const AdInfo&, const AdReward&) { ++rewards; };
         h.hidden = [this](const std::string&, const AdInfo&) { ++hidden; };
+        h.clicked = [this](const std::string&, const AdInfo&) { ++clicks; };
         ads.setEventHandlers(AdFormat::Rewarded, h);
     }
     void advance(double to) {
@@ -167,7 +168,7 @@ protected:
     }
     LocalAdNetwork ads;
     double now = 0;
-    int rewards = 0, hidden = 0;
+    int rewards = 0, hidden = 0, clicks = 0;
     UiStyle style;
 };
 
@@ -212,12 +213,19 @@ TEST_F(AdOverlayTest, FullScreenAdCountsDownAndClosesAsSkippedOrWatched) {
         EXPECT_TRUE(p.saidSomething("Advert"));
         if (waitToTheEnd) EXPECT_TRUE(p.saidSomething("Finished"));
         else EXPECT_TRUE(p.saidSomething(std::to_string(static_cast<int>(std::ceil(ads.watchSeconds() - 1.2))) + " s"));
-        ASSERT_EQ(p.taps.areas.size(), 1u) << "the close button";
-        const Rect& close = p.taps.areas[0].rect;
+        // The close button over the advert, which is a click anywhere else.
+        ASSERT_EQ(p.taps.areas.size(), 2u) << "the advert and its close button";
+        const Rect& close = p.taps.areas.back().rect;
         EXPECT_GT(close.x, 640);
         EXPECT_GT(close.y, 360);  // top right
-        p.taps.areas[0].onTap();
+        clicks = 0;
+        p.taps.at({200, 200})->onTap();
         advance(now + 0.1);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_TRUE(ads.shownFormat()) << "a click leaves the advert on screen";
+        p.taps.at({close.x + 1, close.y + 1})->onTap();
+        advance(now + 0.1);
+        EXPECT_EQ(clicks, 1);
         EXPECT_FALSE(ads.shownFormat());
         EXPECT_EQ(hidden, 1);
         EXPECT_EQ(rewards, waitToTheEnd ? 1 : 0);

@@ -1,9 +1,8 @@
 // A desktop-style run (measured frame times, a following device clock, taps and an advert
-// closed from the window, keys and touches) is recorded and replays as the same run; a
-// recording that lost one of its inputs parts from the run, and the replay says where.
+// clicked and closed from the window, keys and touches) is recorded and replays as the same
+// run; a recording that lost one of its inputs parts from the run, and the replay says where.
 //
-// The replays run in a process of their own, as a player's would: some of the game's
-// behaviours keep state in statics, so a second game in the same process is not a new launch.
+// The replays run through the program, as a player's would.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -105,6 +104,9 @@ TEST_F(DesktopStyleRun, ReplaysAsTheSameRunAndAMissingInputIsFound) {
     frames(40);
     LocalAdNetwork& ads = services(rt()).localAds();
     ASSERT_TRUE(ads.shownFormat());
+    ASSERT_TRUE(ads.clickShown());
+    CommandJournal::note(rt(), {"ad-click", "rewarded"});
+    frames(2);
     CommandJournal::note(rt(), {"ad-close"});
     ads.closeShown(true);
     frames(30);
@@ -118,6 +120,7 @@ TEST_F(DesktopStyleRun, ReplaysAsTheSameRunAndAMissingInputIsFound) {
     EXPECT_NE(text.find("\"dt\":["), std::string::npos) << "measured frame times are kept";
     EXPECT_NE(text.find("\"sync\":"), std::string::npos) << "frames ran faster than the machine's clock";
     EXPECT_NE(text.find("[\"press\",\"/MainMenu/MenuPanel/FreeCoins\"]"), std::string::npos);
+    EXPECT_NE(text.find("[\"ad-click\",\"rewarded\"]"), std::string::npos);
     EXPECT_NE(text.find("\"down\":[\"escape\"]"), std::string::npos);
     EXPECT_NE(text.find("\"drag\":[[60,20]]"), std::string::npos) << "the held finger's move alone";
 

@@ -53,10 +53,6 @@ protected:
     }
     // Frames of exactly one physics step each.
     void steps(int n) { frames(n, Time::fixedDeltaTime); }
-    template <class T> T* get(const std::string& path) {
-        GameObject* o = at(path);
-        return o ? o->GetComponent<T>() : nullptr;
-    }
     bool logged(const std::string& text) const {
         for (auto& l : rt->log().lines())
             if (l.find(text) != std::string::npos) return true;

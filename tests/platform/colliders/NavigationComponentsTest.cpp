@@ -27,7 +27,7 @@ float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 class NavigationComponents : public ColliderFixture {
 protected:
-    NavAgent* agent(const std::string& path = "/Walker") { return get<NavAgent>(path); }
+    NavAgent* agent(const std::string& path = "/Walker") { return comp<NavAgent>(path); }
     Vec3 pos(const std::string& path = "/Walker") { return at(path)->transform().position(); }
 };
 
@@ -127,7 +127,7 @@ TEST_F(NavigationComponents, StoppingSpeedPauseAndWarpsApplyAtRunTime) {
     at("/Walker")->transform().setPosition({0, 0, -15});  // moved by game code
     frames(1);
     EXPECT_LT(flatDistance(pos(), {0, 0, -15}), 0.2f) << "the agent follows the object there";
-    for (int i = 0; i < 900 && a->remainingDistance() > 0.0f; ++i) frames(1);
+    EXPECT_TRUE(stepUntil([&] { return a->remainingDistance() <= 0.0f; }, 15, "the agent to arrive"));
     EXPECT_LT(flatDistance(pos(), {20, 0, 0}), 0.3f) << "and still reaches its destination";
     EXPECT_LT(flatDistance(pos("/Idle"), {-20, 0, 10}), 0.01f);
 }

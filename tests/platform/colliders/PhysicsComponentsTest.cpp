@@ -38,7 +38,7 @@ protected:
     // long as it exists.
     void sweep(float dx, int n) {
         for (int i = 0; i < n; ++i) {
-            if (GameObject* m = at("/Mover")) m->transform().localPosition.x += dx;
+            if (GameObject* m = find("/Mover")) m->transform().localPosition.x += dx;
             steps(1);
         }
     }
@@ -75,12 +75,12 @@ TEST_F(PhysicsComponents, NothingMovesOrTouchesWhileTheTimeScaleIsZero) {
     Log hits(contactLog().begin() + 2, contactLog().end());
     std::sort(hits.begin(), hits.end());
     EXPECT_EQ(hits, (Log{"Crate hit Ground", "Ground hit Crate"}));
-    const Collision& hit = get<ContactRecorder>("/Crate")->last;
-    EXPECT_EQ(hit.collider, get<Collider>("/Ground"));
+    const Collision& hit = comp<ContactRecorder>("/Crate")->last;
+    EXPECT_EQ(hit.collider, comp<Collider>("/Ground"));
     EXPECT_EQ(hit.rigidbody, nullptr) << "the ground is static";
     EXPECT_GT(hit.normal.y, 0.9f) << "points from the ground towards the crate";
     EXPECT_GT(hit.impulse, 0.0f);
-    EXPECT_EQ(get<ContactRecorder>("/Ground")->last.rigidbody, get<Rigidbody>("/Crate"));
+    EXPECT_EQ(comp<ContactRecorder>("/Ground")->last.rigidbody, comp<Rigidbody>("/Crate"));
 }
 
 TEST_F(PhysicsComponents, CastsSkipTriggersInactiveAndDisabledCollidersAndHonourLayerMasks) {
@@ -147,7 +147,7 @@ TEST_F(PhysicsComponents, CastsSkipTriggersInactiveAndDisabledCollidersAndHonour
     EXPECT_TRUE(Physics::OverlapSphere(*rt, {0, 0, 5}, 0.2f).empty()) << "only the glass trigger is there";
     auto near = Physics::OverlapSphere(*rt, {0, 0, 6}, 0.6f);
     ASSERT_EQ(near.size(), 1u);
-    EXPECT_EQ(near[0], get<Collider>("/Target"));
+    EXPECT_EQ(near[0], comp<Collider>("/Target"));
     EXPECT_TRUE(Physics::OverlapSphere(*rt, {0, 0, 6}, 0.6f, not8).empty());
 }
 
@@ -159,10 +159,10 @@ TEST_F(PhysicsComponents, IgnoredPairStopsCollidingAlsoWhenWishedBeforeTheCollid
             {"type": "Rigidbody"}, {"type": "BoxCollider"}]})");
     steps(100);
     ASSERT_NEAR(y("/Crate"), 0.5f, 0.02f) << "resting on the ground";
-    Collider& ground = *get<Collider>("/Ground");
-    Physics::IgnoreCollision(*get<Collider>("/Crate"), ground);
+    Collider& ground = *comp<Collider>("/Ground");
+    Physics::IgnoreCollision(*comp<Collider>("/Crate"), ground);
     Physics::IgnoreCollision(*at("/Late")->GetComponent<Collider>(), ground);  // not in the world yet
-    EXPECT_TRUE(Physics::GetIgnoreCollision(ground, *get<Collider>("/Crate")));
+    EXPECT_TRUE(Physics::GetIgnoreCollision(ground, *comp<Collider>("/Crate")));
     at("/Late")->SetActive(true);
     steps(40);
     EXPECT_LT(y("/Crate"), -1.0f) << "fell through the ground";
@@ -173,7 +173,7 @@ TEST_F(PhysicsComponents, IgnoredPairStopsCollidingAlsoWhenWishedBeforeTheCollid
 TEST_F(PhysicsComponents, BodySwitchedToDynamicFallsAndTakesAnImpulse) {
     load(R"({"name": "Box", "position": [0, 10, 0], "components": [
         {"type": "Rigidbody", "fields": {"isKinematic": true, "mass": 2}}, {"type": "BoxCollider"}]})");
-    Rigidbody& rb = *get<Rigidbody>("/Box");
+    Rigidbody& rb = *comp<Rigidbody>("/Box");
     steps(10);
     EXPECT_EQ(y("/Box"), 10.0f) << "kinematic: held by its transform";
     rb.setKinematic(false);
@@ -195,7 +195,7 @@ TEST_F(PhysicsComponents, BodySwitchedToDynamicFallsAndTakesAnImpulse) {
 TEST_F(PhysicsComponents, ForceModesChangeVelocityByTheirOwnRule) {
     load(R"({"name": "Box", "components": [
         {"type": "Rigidbody", "fields": {"mass": 2, "useGravity": false}}, {"type": "BoxCollider"}]})");
-    Rigidbody& rb = *get<Rigidbody>("/Box");
+    Rigidbody& rb = *comp<Rigidbody>("/Box");
     struct Case {
         ForceMode mode;
         float x;         // vector along +x
@@ -222,7 +222,7 @@ TEST_F(PhysicsComponents, DynamicBodyMovesItsObjectAndFollowsGameCodeTeleports) 
     load(R"({"name": "Holder", "position": [10, 0, 0], "components": [], "children": [
         {"name": "Ball", "components": [
             {"type": "Rigidbody", "fields": {"useGravity": false, "angularDrag": 0}}, {"type": "SphereCollider"}]}]})");
-    Rigidbody& rb = *get<Rigidbody>("/Holder/Ball");
+    Rigidbody& rb = *comp<Rigidbody>("/Holder/Ball");
     rb.setVelocity({3, 0, 0});
     rb.setAngularVelocity({0, 90, 0});
     steps(50);  // 1 s
@@ -250,7 +250,7 @@ TEST_F(PhysicsComponents, HandlersMayDestroyOrDeactivateEitherSideOfATrigger) {
         SCOPED_TRACE(c.action);
         contactLog().clear();
         load(kZoneAndMover);
-        get<ContactRecorder>("/Zone")->onEnter = c.action;
+        comp<ContactRecorder>("/Zone")->onEnter = c.action;
         sweep(0.1f, 100);
         EXPECT_EQ(contactLog(), c.expected) << "no exits: a collider leaving the world ends its overlaps silently";
     }
@@ -280,13 +280,13 @@ TEST_F(PhysicsComponents, ScaleCentreAndSizeFollowTheObjectAndABadShapeIsReporte
     EXPECT_TRUE(Physics::Raycast(*rt, {1.8f, 0, 0}, {0, 0, 1}, hit)) << "x scale 4 makes it 4 m wide";
     ASSERT_TRUE(Physics::Raycast(*rt, {20, 10, 0}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, 2.5f, 1e-3f) << "the centre offset lifts the box";
-    EXPECT_EQ(get<Collider>("/Wide")->bounds(), (Bounds{{0, 0, 5}, {2, 0.5f, 0.5f}}));
+    EXPECT_EQ(comp<Collider>("/Wide")->bounds(), (Bounds{{0, 0, 5}, {2, 0.5f, 0.5f}}));
 
-    EXPECT_FALSE(get<Collider>("/Bad")->isInWorld());
+    EXPECT_FALSE(comp<Collider>("/Bad")->isInWorld());
     EXPECT_TRUE(logged("BoxCollider on /Bad: size times scale must be finite and > 0 on every axis (got [0, 1, 1])"));
-    get<BoxCollider>("/Bad")->size = {1, 1, 1};
+    comp<BoxCollider>("/Bad")->size = {1, 1, 1};
     steps(1);
-    EXPECT_TRUE(get<Collider>("/Bad")->isInWorld()) << "joins once the size is fixed";
+    EXPECT_TRUE(comp<Collider>("/Bad")->isInWorld()) << "joins once the size is fixed";
     EXPECT_TRUE(logged("Rigidbody on /Bad: mass must be a finite number of kg > 0 (got -1); using 1 kg"));
 
     at("/High")->layer = 40;  // scene data refuses it; game code can still set it
@@ -303,12 +303,12 @@ TEST_F(PhysicsComponents, RebuildingAShapeKeepsItsOverlapsWithoutNewEvents) {
     load(kZoneAndMover);
     sweep(0.1f, 50);
     ASSERT_EQ(contactLog().size(), 2u);
-    get<BoxCollider>("/Zone")->size = {3, 3, 3};
+    comp<BoxCollider>("/Zone")->size = {3, 3, 3};
     steps(3);
     at("/Mover")->transform().localScale = {2, 2, 2};
     steps(3);
     EXPECT_EQ(contactLog().size(), 2u) << "still inside: no exit, no second enter";
-    get<BoxCollider>("/Zone")->size = {0.1f, 0.1f, 0.1f};
+    comp<BoxCollider>("/Zone")->size = {0.1f, 0.1f, 0.1f};
     at("/Zone")->transform().localPosition = {0, 3, 0};
     steps(2);
     EXPECT_EQ(contactLog(), (Log{"Zone enter Mover", "Mover enter Zone", "Zone exit Mover", "Mover exit Zone"}))
@@ -333,7 +333,7 @@ TEST_F(PhysicsComponents, ChildCollidersOfABodyFollowTheirTransformsAndReportThe
         {"name": "Head", "position": [0, 1.7, 0], "components": [{"type": "SphereCollider", "fields": {"radius": 0.15}}]},
         {"name": "Torso", "position": [0, 1.2, 0], "components": [
             {"type": "CapsuleCollider", "fields": {"radius": 0.25, "height": 0.8}}]}]})");
-    Rigidbody* body = get<Rigidbody>("/Npc");
+    Rigidbody* body = comp<Rigidbody>("/Npc");
     EXPECT_EQ(body->simulatedCollider(), nullptr) << "no collider on the body's own object";
     at("/Npc")->transform().localPosition = {5, 0, 0};
     steps(1);
@@ -341,7 +341,7 @@ TEST_F(PhysicsComponents, ChildCollidersOfABodyFollowTheirTransformsAndReportThe
     ASSERT_TRUE(Physics::Raycast(*rt, {5, 1.7f, -5}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.gameObject->name, "Head");
     EXPECT_EQ(hit.rigidbody, body);
-    EXPECT_EQ(get<Collider>("/Npc/Head")->attachedRigidbody(), body);
+    EXPECT_EQ(comp<Collider>("/Npc/Head")->attachedRigidbody(), body);
     ASSERT_TRUE(Physics::Raycast(*rt, {5, 1.2f, -5}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.gameObject->name, "Torso");
     body->setEnabled(false);

@@ -61,7 +61,7 @@ TEST_F(FieldMetadataTest, OutOfRangeValuesLoadWithALineNamingThePlace) {
             ASSERT_EQ(said.size(), 1u);
             EXPECT_EQ(said[0], c.line);
         }
-        ASSERT_NE(at("/G"), nullptr);  // the value still loads
+        ASSERT_NE(find("/G"), nullptr);  // the value still loads
     }
     EXPECT_EQ(at("/G")->GetComponent<Gauge>()->count, 0);
 }

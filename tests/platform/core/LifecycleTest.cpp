@@ -85,7 +85,7 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheFrameEndAndOldHandlesReadAsNone) {
     EXPECT_FALSE(a->other);
     EXPECT_TRUE(a->other == nullptr);
     EXPECT_FALSE(kid) << "children go with their parent";
-    EXPECT_EQ(at("/B"), nullptr);
+    EXPECT_EQ(find("/B"), nullptr);
 }
 
 TEST_F(Lifecycle, DelayedDestroyWaitsGameSeconds) {
@@ -94,9 +94,9 @@ TEST_F(Lifecycle, DelayedDestroyWaitsGameSeconds) {
     start("S");
     rt->Destroy(at("/A"), 0.5);
     frames(29);  // 29/60 s < 0.5 s
-    EXPECT_NE(at("/A"), nullptr);
+    EXPECT_NE(find("/A"), nullptr);
     frames(1);
-    EXPECT_EQ(at("/A"), nullptr);
+    EXPECT_EQ(find("/A"), nullptr);
 }
 
 TEST_F(Lifecycle, LoadsReplaceTheSceneOnTheNextFrameAndSurvivorsStay) {
@@ -114,12 +114,12 @@ TEST_F(Lifecycle, LoadsReplaceTheSceneOnTheNextFrameAndSurvivorsStay) {
     }(ticks));
     rt->LoadScene("Two");
     EXPECT_EQ(rt->activeScene(), "One");
-    EXPECT_NE(at("/Gone"), nullptr);
+    EXPECT_NE(find("/Gone"), nullptr);
     journal().clear();
     frames(1);
     EXPECT_EQ(rt->activeScene(), "Two");
-    EXPECT_EQ(at("/Gone"), nullptr);
-    EXPECT_NE(at("/New"), nullptr);
+    EXPECT_EQ(find("/Gone"), nullptr);
+    EXPECT_NE(find("/New"), nullptr);
     EXPECT_EQ(probe("/Keep"), keep);
     EXPECT_EQ(journal(), (std::vector<std::string>{"G:disable", "G:destroy"}));
     int before = ticks;
@@ -150,7 +150,7 @@ TEST_F(Lifecycle, UnknownSceneNameIsLoggedAndIgnored) {
     rt->LoadScene("Nowhere");
     frames(2);
     EXPECT_EQ(rt->activeScene(), "One");
-    EXPECT_NE(at("/Here"), nullptr);
+    EXPECT_NE(find("/Here"), nullptr);
     EXPECT_TRUE(rt->log().containsSince(0, "\"Nowhere\""));
 }
 

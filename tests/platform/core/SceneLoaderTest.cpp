@@ -73,7 +73,7 @@ TEST_F(SceneLoader, RejectsBadFilesWithThePlaceNamed) {
         ASSERT_FALSE(err.empty()) << c.what << ": loaded although it is wrong";
         for (const char* m : c.mustMention) EXPECT_NE(err.find(m), std::string::npos) << c.what << ": " << err;
         EXPECT_EQ(rt->activeScene(), "Good") << c.what;
-        EXPECT_NE(at("/Alive"), nullptr) << c.what << ": the running scene must stay";
+        EXPECT_NE(find("/Alive"), nullptr) << c.what << ": the running scene must stay";
     }
 }
 
@@ -116,7 +116,7 @@ TEST_F(SceneLoader, DataOfTheWrongShapeOrSizeIsALoadErrorWithItsPlace) {
         std::string err = tryLoad(c.json);
         ASSERT_FALSE(err.empty()) << c.what << ": loaded although it is wrong";
         for (const char* m : c.mustMention) EXPECT_NE(err.find(m), std::string::npos) << c.what << ": " << err;
-        EXPECT_NE(at("/Alive"), nullptr) << c.what << ": the running scene must stay";
+        EXPECT_NE(find("/Alive"), nullptr) << c.what << ": the running scene must stay";
     }
 }
 
@@ -290,7 +290,7 @@ TEST_F(SceneLoader, ObjectIncludesSpliceOtherFilesInPlace) {
     std::vector<std::string> names;
     for (GameObject* r : rt->roots()) names.push_back(r->name);
     EXPECT_EQ(names, (std::vector<std::string>{"First", "C1", "Marker", "Last", "Group"}));
-    EXPECT_NE(at("/Group/Last"), nullptr);
+    EXPECT_NE(find("/Group/Last"), nullptr);
     EXPECT_NE(tryLoad(R"({"objects": [{"include": "parts/missing.json"}]})").find("parts/missing.json"), std::string::npos);
 }
 

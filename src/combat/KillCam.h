@@ -1,0 +1,103 @@
+#pragma once
+// "Watch the shot again", on the game manager beside the bullet camera: while a kill shot
+// flies, every frame of it is kept (what the drawn camera saw, where the bullet was, the
+// victim's pose); the success popup's button then plays that flight back at its own pace or
+// slowed down, and leaves a free camera orbiting the impact, turned by dragging a finger.
+//
+// Watching is only looking: the kept frames are played by a camera object of the kill cam's
+// own over the level as the shot left it. No stored value changes and the level hears of
+// nothing; the victim's pose, the popup and everything else the kill cam touched are put
+// back when it closes.
+#include <vector>
+
+#include "platform/Runtime.h"
+
+namespace scope {
+
+class BulletCamShot;
+class Camera;
+
+class KillCam : public Behaviour {
+    SCOPE_COMPONENT(KillCam, Behaviour)
+public:
+    // Playback speed of "slow" (the kept frames last this much longer; the flight itself
+    // already slows near the target).
+    static constexpr float kSlowRate = 0.25f;
+    // Frames kept at most: two minutes at 60 frames a second, far past any flight.
+    static constexpr size_t kMaxFrames = 7200;
+
+    Ref<GameObject> watchButton;  // on the success popup; shown while a shot is kept
+    Ref<GameObject> popup;        // the success popup, hidden while the shot plays
+    Ref<GameObject> panel;        // the replay's own controls, shown while it plays
+    float orbitDistance = 3.0f;   // metres from the impact to the orbit camera
+    float orbitDegreesPerPixel = 0.3f;
+
+    static void describe(TypeBuilder<KillCam>& t);
+
+    void Update() override;
+    void OnDisable() override;
+
+    // The button ops: start watching (at the flight's own pace), play again normally or
+    // slowed down, and close the replay.
+    void watchShot();
+    void playNormal();
+    void playSlow();
+    void closeShot();
+
+    bool hasShot() const { return !frames_.empty(); }
+    bool watching() const { return mode_ != Mode::Off; }
+    bool orbiting() const { return mode_ == Mode::Orbit; }
+    size_t keptFrames() const { return frames_.size(); }
+    Vec3 impact() const { return impact_; }
+
+private:
+    struct Pose {
+        Vec3 position;
+        Quat rotation;
+    };
+    struct Frame {
+        float seconds = 0;  // real seconds the frame lasted
+        Pose camera;
+        float fieldOfView = 60;
+        Pose bullet;
+        bool bulletShown = false;
+        std::vector<Pose> victim;  // local poses, in the order of victimParts_
+    };
+    enum class Mode { Off, Flight, Orbit };
+
+    void keep(BulletCamShot& shot);
+    void startTrack(BulletCamShot& shot);
+    void play(float rate);
+    void advance(float seconds);
+    void show(const Frame& f);
+    void orbit();
+    void placeOrbit();
+    void restoreVictim();
+    void stopWatching();
+
+    // What is kept of the last shot.
+    std::vector<Frame> frames_;
+    std::vector<Ref<GameObject>> victimParts_;  // the victim and everything under it
+    Vec3 impact_{};
+    bool wasFlying_ = false;
+    bool keeping_ = false;
+    Color bulletColor_{0.78f, 0.62f, 0.25f, 1};
+    Vec3 bulletScale_{0.05f, 0.12f, 0.05f};
+
+    // The replay as it plays.
+    Mode mode_ = Mode::Off;
+    float rate_ = 1;
+    size_t at_ = 0;
+    float into_ = 0;  // real seconds into frames_[at_]
+    float yaw_ = 0, pitch_ = 15;
+    Ref<GameObject> view_;    // the replay's camera
+    Ref<GameObject> bullet_;  // the replay's bullet
+    struct Held {
+        Ref<GameObject> part;
+        Pose pose;
+    };
+    std::vector<Held> heldVictim_;  // the victim as it was before the replay posed it
+    bool popupWasActive_ = false;
+};
+
+}  // namespace scope
