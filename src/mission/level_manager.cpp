@@ -74,6 +74,7 @@ void LevelManager::describe(TypeBuilder<LevelManager>& t) {
         .field("FadeImage", &LevelManager::FadeImage)
         .field("Cars", &LevelManager::Cars)
         .field("arrow", &LevelManager::arrow)
+        .field("briefingMarkers", &LevelManager::briefingMarkers)
         .field("FPSWeapon", &LevelManager::FPSWeapon)
         .field("StartCutScene", &LevelManager::StartCutScene)
         .field("FPSmain", &LevelManager::FPSmain)
@@ -437,6 +438,8 @@ void LevelManager::showMissionArrow(int quest) {
     // own, so the player is not sent to a dozen target areas at once.
     for (const Ref<GameObject>& a : arrow)
         if (GameObject* o = a.get()) o->SetActive(false);
+    for (size_t i = 0; i < briefingMarkers.size(); ++i)
+        if (GameObject* o = briefingMarkers[i].get()) o->SetActive(static_cast<int>(i) == quest);
     const int shown = missionArrow(quest);
     if (shown < 0) return;
     if (GameObject* a = entry(arrow, shown, "arrow")) a->SetActive(true);

@@ -142,6 +142,9 @@ public:
     Ref<Image> FadeImage;
     Ref<GameObject> Cars;
     std::vector<Ref<GameObject>> arrow;
+    // The briefing's marker over each quest's target area, one per quest number; only the
+    // quest played shows its own.
+    std::vector<Ref<GameObject>> briefingMarkers;
     Ref<GameObject> FPSWeapon;
     Ref<GameObject> StartCutScene;
     Ref<GameObject> FPSmain;
@@ -305,7 +308,7 @@ private:
     // The success arrow of each quest number, -1 none.
     static int successArrow(int quest);
     // The marker arrow that stands over each quest's target area, -1 none; and showing it
-    // alone (every arrow hidden for -1).
+    // and the quest's briefing marker alone (every one hidden for -1).
     static int missionArrow(int quest);
     void showMissionArrow(int quest);
 

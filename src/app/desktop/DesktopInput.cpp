@@ -146,8 +146,14 @@ void DesktopInput::handle(const SDL_Event& e, Runtime& rt, const OverlayTaps& ov
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && static_cast<std::int32_t>(e.button.timestamp - pressesFrom_) < 0)
-                break;  // made before this screen was on show
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                auto before = [](std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) < 0; };
+                // Made before this screen was on show, or the second click of a double click
+                // whose first one ended the screen before: meant for the screen that is gone.
+                if (before(e.button.timestamp, pressesFrom_)) break;
+                if (e.button.clicks >= 2 && before(lastPressAt_, pressesFrom_)) break;
+                lastPressAt_ = e.button.timestamp;
+            }
             if (e.button.button == SDL_BUTTON_LEFT) press(toPixels(e.button.x, e.button.y), rt, overlay, screen);
             else if (e.button.button == SDL_BUTTON_RIGHT) {
                 in.keyDown("zoom");

@@ -44,9 +44,9 @@ public:
     void feedFrame(Input& in, Vec2 screen);
     // Lets go of every held key and the pointer (focus lost).
     void releaseAll(Input& in);
-    // A new screen is on show from `ticks` (SDL milliseconds): a press made before then was
-    // aimed at the screen before it (a second click while a scene loaded) and is dropped, so
-    // it never lands on a button of the new screen.
+    // A new screen is on show from `ticks` (SDL milliseconds): a press made before then, or
+    // the rest of a double click begun on the screen before, was aimed at that screen and is
+    // dropped, so it never lands on a button of the new one.
     void screenShownAt(std::uint32_t ticks) { pressesFrom_ = ticks; }
 
     // Game key names for an SDL key code; empty for keys the game does not use.
@@ -70,6 +70,7 @@ private:
     bool overlayPress_ = false;
     OverlayTaps::Area overlayArea_;
     std::uint32_t pressesFrom_ = 0;  // SDL ticks; earlier presses are dropped
+    std::uint32_t lastPressAt_ = 0;  // SDL ticks of the last press taken
 };
 
 }  // namespace scope

@@ -189,6 +189,31 @@ TEST_F(DesktopInputTest, ClicksMadeBeforeTheScreenWasShownDoNotReachIt) {
     EXPECT_FALSE(bannerShown());
 }
 
+TEST_F(DesktopInputTest, TheSecondClickOfADoubleClickThatEndedAScreenDoesNotReachTheNext) {
+    // The button of the new screen lies where the old screen's button was pressed.
+    auto click = [&](Uint32 ms, Uint8 clicks) {
+        SDL_Event down = mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 680);
+        SDL_Event up = mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 50, 680);
+        down.button.timestamp = ms;
+        down.button.clicks = clicks;
+        up.button.timestamp = ms + 40;
+        up.button.clicks = clicks;
+        send(down);
+        send(up);
+    };
+    click(900, 1);                // on the screen before, which it ended
+    at("/Canvas/Banner")->SetActive(true);
+    input.screenShownAt(1000);
+    click(1100, 2);               // the double click goes on after the new screen shows
+    click(1300, 3);
+    EXPECT_TRUE(bannerShown());
+    click(2000, 1);               // a click of its own
+    EXPECT_FALSE(bannerShown());
+    at("/Canvas/Banner")->SetActive(true);
+    click(2300, 2);               // a double click begun on this screen counts
+    EXPECT_FALSE(bannerShown());
+}
+
 TEST_F(DesktopInputTest, ButtonClicksOnReleaseOverItAndGivesTheGameNoTouch) {
     auto* b = at("/Canvas/Hide")->GetComponent<Button>();
     // Pressed, dragged off and released elsewhere: no click.
