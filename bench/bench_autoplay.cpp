@@ -1,23 +1,25 @@
-// The busiest level-mode mission played by the autoplay bot headless, as from the command line
-//     scopeline --headless --autoplay --quest N
-// Each timed run is a new process on an empty profile (this program started again with
-// --play-quest N): the game boots, the bot taps through the menus, the level loads and the
-// mission is played to its outcome. Figures:
-//   - sim_s_per_wall_s: simulated seconds (frames stepped times their unscaled length) per
-//     wall second, the wall time taken from outside, from the start of the process to its exit
-//     (goal: at least 150);
-//   - steady_sim_s_per_wall_s: the same over the frames that neither prepare nor replace a
-//     scene, timed inside the process: the simulation alone (goal: at least 300);
+// The busiest level-mode mission played by the autoplay bot headless, from the command line
+//     scopeline --headless --autoplay --quest N --profile EMPTY
+// Each timed run is that command as a new process on an empty profile: the game boots, the
+// bot taps through the menus, the level loads, the mission is played to its outcome and the
+// run's recording is written, as a player or a test running it meets it. Figures:
+//   - sim_s_per_wall_s: simulated seconds (the frames the run's recording counts, at its frame
+//     rate) per wall second, the wall time taken from outside, from the start of the process
+//     to its exit (goal: at least 150);
 //   - peak_rss_MB: the process's peak resident memory (goal: at most 64 MB);
-//   - unbaked_sim_s_per_wall_s and ratio_to_unbaked: a baseline run alternating with it, on a
-//     copy of the data without data/navmesh (the level builds its navigation mesh, as it did
-//     before the meshes were baked).
+//   - unbaked_sim_s_per_wall_s and ratio_to_unbaked: a baseline run alternating with it, the
+//     same command on a copy of the data without data/navmesh (the level builds its navigation
+//     mesh, as it did before the meshes were baked);
+//   - steady_sim_s_per_wall_s: the simulation alone, from a third process (this program
+//     started again with --play-quest N) that times, inside itself, the frames that neither
+//     prepare nor replace a scene (goal: at least 300).
 // The busiest mission is the one whose play starts with the most live NPCs; this process finds
 // it before timing by setting every mission up, which warms nothing the timed processes use.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -119,6 +121,43 @@ int playQuest(const fs::path& data, int quest) {
     return 0;
 }
 
+// Simulated seconds of the run recorded in `profile`: the frames its end line counts at the
+// frame rate its first line gives; 0 when there is no such recording.
+double recordedSeconds(const fs::path& profile) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(profile / "replays", ec)) {
+        std::ifstream in(entry.path());
+        std::string first, line, last;
+        std::getline(in, first);
+        while (std::getline(in, line))
+            if (!line.empty()) last = line;
+        const json head = json::parse(first, nullptr, false), end = json::parse(last, nullptr, false);
+        if (head.is_discarded() || end.is_discarded() || !end.contains("end")) continue;
+        const double fps = head.value("fps", 0.0), frames = end["end"].value("frames", 0.0);
+        if (fps > 0) return frames / fps;
+    }
+    return 0;
+}
+
+// The command a player types, on a fresh profile.
+struct CommandRun {
+    ProcessRun process;
+    double simulated = 0;
+};
+
+CommandRun runCommand(const fs::path& data, int quest) {
+    ScratchDir profile("profile");
+    CommandRun c;
+    c.process = runProcess({SCOPELINE_PROGRAM, "--headless", "--autoplay", "--quest", std::to_string(quest), "--profile",
+                            profile.path().string(), "--data", data.string()});
+    c.simulated = recordedSeconds(profile.path());
+    if (c.process.ok && c.simulated <= 0) {
+        c.process.ok = false;
+        c.process.error = "the mission left no recording to count its frames";
+    }
+    return c;
+}
+
 struct MissionRun {
     ProcessRun process;
     double simulated = 0, steadySimulated = 0, steadyWall = 0;
@@ -151,22 +190,23 @@ void BM_AutoplayBusiestMission(benchmark::State& state) {
     double sim = 0, wall = 0, steadySim = 0, steadyWall = 0, unbakedSim = 0, unbakedWall = 0, peak = 0;
     int won = 0, played = 0;
     for (auto _ : state) {
-        const MissionRun a = playInNewProcess(dataDir(), mission.number);
-        const MissionRun b = playInNewProcess(unbaked.path(), mission.number);
-        for (const MissionRun* r : {&a, &b})
-            if (!r->process.ok) {
-                state.SkipWithError(r->process.error.c_str());
+        const CommandRun a = runCommand(dataDir(), mission.number);
+        const CommandRun b = runCommand(unbaked.path(), mission.number);
+        const MissionRun steady = playInNewProcess(dataDir(), mission.number);
+        for (const ProcessRun* r : {&a.process, &b.process, &steady.process})
+            if (!r->ok) {
+                state.SkipWithError(r->error.c_str());
                 return;
             }
         state.SetIterationTime(a.process.wallSeconds);
         sim += a.simulated;
         wall += a.process.wallSeconds;
-        steadySim += a.steadySimulated;
-        steadyWall += a.steadyWall;
+        steadySim += steady.steadySimulated;
+        steadyWall += steady.steadyWall;
         unbakedSim += b.simulated;
         unbakedWall += b.process.wallSeconds;
         peak = std::max(peak, a.process.peakMB);
-        won += a.won ? 1 : 0;
+        won += steady.won ? 1 : 0;
         ++played;
     }
     state.SetLabel(mission.label() + ", " + std::to_string(npcs) + " NPCs at the start of play");

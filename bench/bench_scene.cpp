@@ -384,12 +384,12 @@ void BM_JsonParseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonParseOnly)->ArgNames({"indent", "scale"})->Args({2, 1})->Args({0, 1})->Unit(benchmark::kMillisecond);
 
-// The loader's reader on the same file: reading it from disk and parsing it into the value
-// tree the builder expands (compare with the line above).
+// The loader's reader on the same file: reading it from disk and parsing it into the flat
+// value array the builder reads in place (compare with the line above).
 void BM_SceneReader(benchmark::State& state) {
     if (!checkScene(state)) return;
     const fs::path file = sceneFile(state);
-    for (auto _ : state) benchmark::DoNotOptimize(readSceneData(file, "City"));
+    for (auto _ : state) benchmark::DoNotOptimize(readSceneDoc(file, "City"));
 }
 BENCHMARK(BM_SceneReader)->ArgNames({"indent", "scale"})->Args({2, 1})->Args({0, 1})->Unit(benchmark::kMillisecond);
 

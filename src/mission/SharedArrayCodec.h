@@ -10,7 +10,8 @@ namespace scope {
 
 template <class V>
 struct Codec<std::shared_ptr<std::vector<V>>> {
-    static void read(std::shared_ptr<std::vector<V>>& v, const json& j, LoadContext& ctx) {
+    template <class J>
+    static void read(std::shared_ptr<std::vector<V>>& v, const J& j, LoadContext& ctx) {
         auto fresh = std::make_shared<std::vector<V>>();
         Codec<std::vector<V>>::read(*fresh, j, ctx);
         v = std::move(fresh);

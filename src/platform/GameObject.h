@@ -14,6 +14,17 @@ namespace scope {
 class Runtime;
 class GameObject;
 
+// `c` as a T, or nullptr. For component types the described type chain is checked first, a few
+// pointer compares, so that the usual miss never reaches the language's cast (a string compare
+// of type names per base class); interfaces that are not components take the cast alone.
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (requires { T::staticType(); }) {
+        if (!c->type().isA(T::staticType())) return nullptr;
+    }
+    return dynamic_cast<T*>(c);
+}
+
 // Position, rotation and scale relative to the parent (world when there is none).
 class Transform {
 public:
@@ -80,13 +91,13 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = componentAs<T>(c.get())) return t;
         return nullptr;
     }
     Component* GetComponent(const TypeInfo& type) const;
     template <class T> void GetComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get())) out.push_back(t);
     }
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;

@@ -28,6 +28,19 @@ void readFields(void* self, const std::vector<FieldInfo>& fields, const json& va
     }
 }
 
+void readFields(void* self, const std::vector<FieldInfo>& fields, const SceneValue& value, LoadContext& ctx) {
+    for (const SceneValue::Member& m : value.items()) {
+        const FieldInfo* f = findField(fields, m.keyView());
+        if (!f) throw FieldError("unknown field", "." + m.key());
+        try {
+            f->read(self, m.val, ctx);
+        } catch (FieldError& e) {
+            e.where = "." + m.key() + e.where;
+            throw;
+        }
+    }
+}
+
 namespace {
 std::string number(double v) {
     json j = v;
@@ -36,20 +49,27 @@ std::string number(double v) {
 }
 }  // namespace
 
-std::string rangeProblem(const FieldInfo& f, const json& value) {
+template <class J>
+std::string rangeProblemOf(const FieldInfo& f, const J& value) {
     if (!f.min && !f.max) return {};
     if (value.is_array()) {
-        for (size_t i = 0; i < value.size(); ++i)
-            if (std::string p = rangeProblem(f, value[i]); !p.empty()) return "[" + std::to_string(i) + "] " + p;
+        size_t i = 0;
+        for (const auto& element : value) {
+            if (std::string p = rangeProblemOf(f, element); !p.empty()) return "[" + std::to_string(i) + "] " + p;
+            ++i;
+        }
         return {};
     }
     if (!value.is_number()) return {};
-    const double v = value.get<double>();
+    const double v = value.template get<double>();
     const std::string unit = f.unit.empty() ? "" : " " + f.unit;
     if (f.min && v < *f.min) return number(v) + " is below the minimum " + number(*f.min) + unit;
     if (f.max && v > *f.max) return number(v) + " is above the maximum " + number(*f.max) + unit;
     return {};
 }
+
+std::string rangeProblem(const FieldInfo& f, const json& value) { return rangeProblemOf(f, value); }
+std::string rangeProblem(const FieldInfo& f, const SceneValue& value) { return rangeProblemOf(f, value); }
 
 json writeFields(const void* self, const std::vector<FieldInfo>& fields) {
     json o = json::object();
@@ -117,40 +137,59 @@ std::string describeJson(const json& j) {
     }
 }
 
+std::string describeJson(const SceneValue& j) {
+    using K = SceneValue::Kind;
+    switch (j.kind()) {
+        case K::Array: return "an array of " + std::to_string(j.size());
+        case K::Object: return "an object";
+        default: return describeJson(j.toJson());  // a scalar: cheap to copy
+    }
+}
+
 void throwExpected(const char* what, const json& j) {
     throw FieldError(std::string("expected ") + what + ", found " + describeJson(j));
 }
+void throwExpected(const char* what, const SceneValue& j) {
+    throw FieldError(std::string("expected ") + what + ", found " + describeJson(j));
+}
 
-int64_t readInteger(const json& j, int64_t min, int64_t max) {
+namespace {
+template <class J>
+int64_t integerOf(const J& j, int64_t min, int64_t max) {
     if (!j.is_number_integer()) throwExpected("an integer", j);
     // The library keeps every non-negative integer unsigned: compare it as such, so that
     // values above INT64_MAX are not wrapped to negative ones.
-    bool inRange = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(std::max<int64_t>(max, 0)) && max >= 0
-                                          : j.get<int64_t>() >= min && j.get<int64_t>() <= max;
+    bool inRange = j.is_number_unsigned()
+                       ? j.template get<uint64_t>() <= static_cast<uint64_t>(std::max<int64_t>(max, 0)) && max >= 0
+                       : j.template get<int64_t>() >= min && j.template get<int64_t>() <= max;
     if (!inRange)
         throw FieldError("integer " + j.dump() + " is out of range (" + std::to_string(min) + " to " +
                          std::to_string(max) + ")");
-    return j.get<int64_t>();
+    return j.template get<int64_t>();
 }
 
-float readFloat(const json& j) {
+template <class J>
+float floatOf(const J& j) {
     if (!j.is_number()) throwExpected("a number", j);
-    double d = j.get<double>();
+    double d = j.template get<double>();
     if (!(std::fabs(d) <= std::numeric_limits<float>::max())) throw FieldError("number " + j.dump() + " is out of range");
     return static_cast<float>(d);
 }
 
-void readFloats(float* out, size_t n, size_t minN, const json& j, const char* what) {
+template <class J>
+void floatsOf(float* out, size_t n, size_t minN, const J& j, const char* what) {
     if (!j.is_array() || j.size() < minN || j.size() > n) throwExpected(what, j);
-    for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) throwExpected(what, j);
-        out[i] = readFloat(j[i]);
+    size_t i = 0;
+    for (const auto& element : j) {
+        if (!element.is_number()) throwExpected(what, j);
+        out[i++] = floatOf(element);
     }
 }
 
-void Codec<Color>::read(Color& v, const json& j, LoadContext&) {
+template <class J>
+void colourOf(Color& v, const J& j) {
     if (j.is_string()) {
-        std::string s = j.get<std::string>();
+        std::string s = j.template get<std::string>();
         auto hex = [&](size_t at) -> float {
             int x = std::stoi(s.substr(at, 2), nullptr, 16);
             return static_cast<float>(x) / 255.0f;
@@ -162,8 +201,20 @@ void Codec<Color>::read(Color& v, const json& j, LoadContext&) {
         return;
     }
     float c[4] = {1, 1, 1, 1};
-    readFloats(c, 4, 3, j, "a colour [r, g, b] or [r, g, b, a]");
+    floatsOf(c, 4, 3, j, "a colour [r, g, b] or [r, g, b, a]");
     v = {c[0], c[1], c[2], c[3]};
 }
+}  // namespace
+
+int64_t readInteger(const json& j, int64_t min, int64_t max) { return integerOf(j, min, max); }
+int64_t readInteger(const SceneValue& j, int64_t min, int64_t max) { return integerOf(j, min, max); }
+float readFloat(const json& j) { return floatOf(j); }
+float readFloat(const SceneValue& j) { return floatOf(j); }
+void readFloats(float* out, size_t n, size_t minN, const json& j, const char* what) { floatsOf(out, n, minN, j, what); }
+void readFloats(float* out, size_t n, size_t minN, const SceneValue& j, const char* what) {
+    floatsOf(out, n, minN, j, what);
+}
+void Codec<Color>::read(Color& v, const json& j, LoadContext&) { colourOf(v, j); }
+void Codec<Color>::read(Color& v, const SceneValue& j, LoadContext&) { colourOf(v, j); }
 
 }  // namespace scope

@@ -17,6 +17,7 @@
 
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/SceneValue.h"
 
 namespace scope {
 
@@ -87,6 +88,8 @@ using MeshRef = Asset<kMeshKind>;
 struct FieldInfo {
     std::string name;
     std::function<void(void* self, const json& value, LoadContext& ctx)> set;
+    // The same from a value of a scene file as it was read (no tree is built for those).
+    std::function<void(void* self, const SceneValue& value, LoadContext& ctx)> read;
     std::function<json(const void* self)> get;
     // For people writing scene data: what the value is, in what unit, within what range. The
     // default is what a freshly created component holds.
@@ -99,6 +102,19 @@ struct FieldInfo {
 
 template <class T>
 struct Codec;  // static void read(T&, const json&, LoadContext&); static json write(const T&);
+// A codec may also read a SceneValue (the built-in ones do, as a template on the value's type);
+// one that does not gets the value as a tree.
+template <class V>
+void readValue(V& v, const json& j, LoadContext& ctx) {
+    Codec<V>::read(v, j, ctx);
+}
+template <class V>
+void readValue(V& v, const SceneValue& j, LoadContext& ctx) {
+    if constexpr (requires { Codec<V>::read(v, j, ctx); })
+        Codec<V>::read(v, j, ctx);
+    else
+        Codec<V>::read(v, j.toJson(), ctx);
+}
 
 // The name scene writers see for a field of type V; Codecs.h names the built-in field types.
 template <class V, class = void>
@@ -109,6 +125,7 @@ struct FieldType {
 // A message naming how `value` leaves the field's range ("12 is above the maximum 10"), or
 // empty when it keeps to it (or is not a number). Arrays are checked element by element.
 std::string rangeProblem(const FieldInfo& f, const json& value);
+std::string rangeProblem(const FieldInfo& f, const SceneValue& value);
 
 template <class Owner>
 class FieldList {
@@ -119,7 +136,10 @@ public:
         fields_.push_back(FieldInfo{
             std::move(name),
             [member](void* self, const json& v, LoadContext& ctx) {
-                Codec<V>::read(static_cast<Owner*>(self)->*member, v, ctx);
+                readValue(static_cast<Owner*>(self)->*member, v, ctx);
+            },
+            [member](void* self, const SceneValue& v, LoadContext& ctx) {
+                readValue(static_cast<Owner*>(self)->*member, v, ctx);
             },
             [member](const void* self) { return Codec<V>::write(static_cast<const Owner*>(self)->*member); },
             &FieldType<V>::name});
@@ -171,6 +191,7 @@ const std::vector<FieldInfo>& recordFields() {
 const FieldInfo* findField(const std::vector<FieldInfo>& fields, std::string_view name);
 // Reads every key of `value` (an object) into the fields; unknown keys are errors.
 void readFields(void* self, const std::vector<FieldInfo>& fields, const json& value, LoadContext& ctx);
+void readFields(void* self, const std::vector<FieldInfo>& fields, const SceneValue& value, LoadContext& ctx);
 json writeFields(const void* self, const std::vector<FieldInfo>& fields);
 
 // ---- operations ---------------------------------------------------------------------------

@@ -9,8 +9,6 @@
 #include <set>
 #include <string_view>
 
-#include <simdjson.h>
-
 #include "platform/Runtime.h"
 
 namespace scope {
@@ -26,35 +24,6 @@ const std::set<std::string, std::less<>> kObjectKeys = {
 // Scene data cannot write it: it is not among the keys above.
 constexpr const char* kInstanceRoot = "$root";
 
-// The deepest bracket nesting of a JSON text (strings skipped), so that a hostile file is
-// turned away before anything recursive walks it; and whether anything but white space
-// follows the first top-level object or array.
-struct Brackets {
-    int deepest = 0;
-    bool trailingText = false;
-};
-Brackets scanBrackets(std::string_view text) {
-    Brackets b;
-    int depth = 0;
-    bool inString = false, closed = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (closed) {
-            if (!std::isspace(static_cast<unsigned char>(c))) b.trailingText = true;
-        } else if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            b.deepest = std::max(b.deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            closed = --depth == 0;
-        }
-    }
-    return b;
-}
-
 bool within(const std::filesystem::path& p, const std::filesystem::path& root) {
     auto [r, q] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
     return r == root.end() || (std::next(r) == root.end() && r->empty());
@@ -66,6 +35,10 @@ std::string_view nameOf(const json& o, const char* key = "name") {
     auto it = o.find(key);
     return it != o.end() && it->is_string() ? std::string_view(it->get_ref<const std::string&>()) : std::string_view();
 }
+std::string_view nameOf(const SceneValue& o, const char* key = "name") {
+    SceneValue v = o.find(key);
+    return v.is_string() ? v.str() : std::string_view();
+}
 }  // namespace
 
 namespace {
@@ -74,131 +47,22 @@ std::string readText(const std::filesystem::path& file, const std::string& label
     if (std::filesystem::is_directory(file, ec)) throw SceneError(label + ": is a folder, not a file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SceneError(label + ": cannot open the file");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In blocks rather than character by character: a level's files are a few megabytes.
+    std::string text;
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<size_t>(in.gcount()));
     if (in.bad()) throw SceneError(label + ": cannot read the file");
     return text;
 }
 
-// Scene text is read with simdjson's on-demand parser, straight into the value tree the
-// builder expands: no second tree is built and dropped. Its checks (UTF-8, syntax, numbers)
-// run as the walk reaches each value, so every value is visited.
-namespace od = simdjson::ondemand;
-
-struct Malformed {
-    std::string why;
-    const char* at = nullptr;  // where in the text, when known
-};
-
-void check(simdjson::error_code e) {
-    if (e) throw Malformed{simdjson::error_message(e)};
-}
-
-// " at line L, column C" of `at` in `text`.
-std::string locate(std::string_view text, const char* at) {
-    if (!at || at < text.data() || at > text.data() + text.size()) return {};
-    auto offset = static_cast<size_t>(at - text.data());
-    auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
-    size_t lineStart = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
-    size_t column = offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
-    return " at line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-json numberValue(od::value& v) {
-    std::string_view raw = v.raw_json_token();
-    while (!raw.empty() && std::isspace(static_cast<unsigned char>(raw.back()))) raw.remove_suffix(1);
-    od::number_type type;
-    if (!v.get_number_type().get(type)) {
-        if (type == od::number_type::signed_integer) {
-            int64_t i;
-            if (!v.get_int64().get(i)) return i;
-        } else if (type == od::number_type::unsigned_integer) {
-            uint64_t u;
-            if (!v.get_uint64().get(u)) return u;
-        }
-    }
-    double d;  // integers beyond 64 bits become doubles, as in any JSON reader
-    if (!v.get_double().get(d) && std::isfinite(d)) return d;
-    throw Malformed{"number " + std::string(raw) + " is out of range", raw.data()};
-}
-
-json toJson(od::value v) {
-    od::json_type type;
-    check(v.type().get(type));
-    switch (type) {
-        case od::json_type::object: {
-            json out = json::object();
-            od::object obj;
-            check(v.get_object().get(obj));
-            for (auto field : obj) {
-                std::string_view key;
-                check(field.unescaped_key().get(key));
-                od::value inner;
-                check(field.value().get(inner));
-                out[std::string(key)] = toJson(inner);  // a repeated key: the last one holds
-            }
-            return out;
-        }
-        case od::json_type::array: {
-            json out = json::array();
-            od::array arr;
-            check(v.get_array().get(arr));
-            for (auto element : arr) {
-                od::value inner;
-                check(element.get(inner));
-                out.push_back(toJson(inner));
-            }
-            return out;
-        }
-        case od::json_type::number: return numberValue(v);
-        case od::json_type::string: {
-            std::string_view str;
-            check(v.get_string().get(str));
-            return std::string(str);
-        }
-        case od::json_type::boolean: {
-            bool b;
-            check(v.get_bool().get(b));
-            return b;
-        }
-        case od::json_type::null: {
-            bool isNull = false;
-            check(v.is_null().get(isNull));
-            if (!isNull) throw Malformed{"expected null"};
-            return nullptr;
-        }
-    }
-    throw Malformed{"unknown kind of value"};
-}
-
-json parseSceneText(const std::string& text, const std::string& label) {
-    Brackets brackets = scanBrackets(text);
-    if (brackets.deepest > kMaxJsonDepth)
-        throw SceneError(label + ": nests deeper than " + std::to_string(kMaxJsonDepth) + " brackets");
-    thread_local od::parser parser;  // keeps its buffers between files
-    simdjson::padded_string padded(text);
-    od::document doc;
-    bool iterating = false;  // the document may tell its position only once it iterates
-    try {
-        check(parser.iterate(padded).get(doc));
-        iterating = true;
-        od::value root;
-        // Scene data is always an object or an array; a bare number or string is not.
-        if (doc.get_value().get(root)) throw Malformed{"expected an object or an array"};
-        json out = toJson(root);
-        if (brackets.trailingText) throw Malformed{"more text after the end of the value"};
-        return out;
-    } catch (const Malformed& m) {
-        const char* at = m.at;
-        if (!at && (!iterating || doc.current_location().get(at))) at = nullptr;
-        // Positions are in the padded copy; translate them back to the text.
-        if (at) at = text.data() + (at - padded.data());
-        throw SceneError(label + ": malformed JSON" + locate(text, at) + ": " + m.why);
-    }
-}
 }  // namespace
 
+std::unique_ptr<SceneDoc> readSceneDoc(const std::filesystem::path& file, const std::string& label) {
+    return SceneDoc::parse(readText(file, label), label, kMaxJsonDepth);
+}
+
 json readSceneData(const std::filesystem::path& file, const std::string& label) {
-    return parseSceneText(readText(file, label), label);
+    return readSceneDoc(file, label)->root().toJson();
 }
 
 std::shared_ptr<const json> readTemplateLibrary(const std::filesystem::path& file, const std::string& label) {
@@ -212,7 +76,7 @@ std::shared_ptr<const json> readTemplateLibrary(const std::filesystem::path& fil
     std::lock_guard lock(guard);
     Parsed& p = cache[file.string()];
     if (!p.doc || p.text != text) {
-        p.doc = std::make_shared<const json>(parseSceneText(text, label));
+        p.doc = std::make_shared<const json>(SceneDoc::parse(text, label, kMaxJsonDepth)->root().toJson());
         p.text = std::move(text);
     }
     return p.doc;
@@ -226,7 +90,21 @@ std::filesystem::path dataFile(const std::filesystem::path& dataDir, const std::
         if (part == "..") lexicallyInside = false;
     if (!lexicallyInside) throw SceneError(from + ": \"" + name + "\" must be a path inside the data folder");
     fs::path file = dataDir / rel;
-    // A symbolic link inside the folder may still point out of it.
+    // A symbolic link inside the folder may still point out of it. Without one on the way
+    // (the usual case: one lstat per part of the name) the lexical check above suffices.
+    bool linked = false;
+    fs::path at = dataDir;
+    for (const fs::path& part : rel) {
+        at /= part;
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(at, ec);
+        if (ec || !fs::exists(st)) break;  // the rest does not exist: nothing to follow
+        if (fs::is_symlink(st)) {
+            linked = true;
+            break;
+        }
+    }
+    if (!linked) return file;
     std::error_code ec1, ec2;
     fs::path real = fs::weakly_canonical(file, ec1), root = fs::weakly_canonical(dataDir, ec2);
     if (ec1 || ec2 || !within(real, root))
@@ -275,26 +153,96 @@ void SceneBuilder::loadLibrary(const json& doc, const std::shared_ptr<const json
     }
 }
 
+// A scene file's own templates and includes, as the tree the library keeps.
+void SceneBuilder::loadLibrary(const SceneValue& doc, const std::string& from, int depth) {
+    const SceneValue include = doc.find("include"), templates = doc.find("templates");
+    if (!include.exists() && !templates.exists()) return;
+    auto owner = std::make_shared<json>(json::object());
+    if (include.exists()) (*owner)["include"] = include.toJson();
+    if (templates.exists()) (*owner)["templates"] = templates.toJson();
+    loadLibrary(*owner, owner, from, depth);
+}
+
 void SceneBuilder::parse() {
     if (parsed_) return;
     try {
-        doc_ = std::make_shared<json>(readSceneData(file_, fileLabel_));
-        json& doc = *doc_;
+        docs_.push_back(readSceneDoc(file_, fileLabel_));
+        const SceneValue doc = docs_.back()->root();
         if (!doc.is_object()) fail("", "expected an object with \"objects\"");
-        for (auto& [k, v] : doc.items())
-            if (k != "objects" && k != "templates" && k != "include") fail("", "unknown key \"" + k + "\"");
-        loadLibrary(doc, doc_, fileLabel_, 0);
-        if (!doc.contains("objects") || !doc["objects"].is_array()) fail("", "\"objects\" must be an array");
+        for (const SceneValue::Member& m : doc.items())
+            if (m.keyView() != "objects" && m.keyView() != "templates" && m.keyView() != "include")
+                fail("", "unknown key \"" + m.key() + "\"");
+        loadLibrary(doc, fileLabel_, 0);
+        if (!doc["objects"].is_array()) fail("", "\"objects\" must be an array");
         addObjects(doc["objects"], fileLabel_, objects_, "", 0);
     } catch (const json::exception& e) {
         // Every shape is checked above; this stays as the last guard so that data the checks
         // missed still gives a load error instead of ending the program.
         fail("", std::string("unexpected data: ") + e.what());
     }
-    // The objects have been moved out into objects_; what stays is held by the library when
-    // the file has templates of its own.
-    doc_.reset();
     parsed_ = true;
+}
+
+// The objects of the file an object include names (kept while the scene is built), after
+// its own templates and libraries join the library.
+SceneValue SceneBuilder::includedObjects(const std::string& name, const std::string& from) {
+    docs_.push_back(readSceneDoc(dataFile(rt_.config().dataDir, name, from + ": include"), name));
+    const SceneValue part = docs_.back()->root();
+    if (part.is_array()) return part;
+    if (!part.is_object()) throw SceneError(name + ": expected an array of objects or {\"objects\": [...]}");
+    for (const SceneValue::Member& m : part.items())
+        if (m.keyView() != "objects" && m.keyView() != "templates" && m.keyView() != "include")
+            throw SceneError(name + ": unknown key \"" + m.key() + "\"");
+    loadLibrary(part, name, 1);
+    if (!part["objects"].is_array()) throw SceneError(name + ": \"objects\" must be an array");
+    return part["objects"];
+}
+
+void SceneBuilder::addObjects(const SceneValue& list, const std::string& from, std::vector<Expanded>& out,
+                              const std::string& parentPath, int depth) {
+    if (depth > kMaxNesting)
+        throw SceneError(from + ": " + (parentPath.empty() ? "/" : parentPath) + ": objects nest too deeply (more than " +
+                         std::to_string(kMaxNesting) +
+                         " levels of children, includes and templates: a template or file that contains itself?)");
+    out.reserve(out.size() + list.size());
+    for (const SceneValue o : list) {
+        // {"include": "scenes/part.json"} splices the objects of another file in here, so
+        // that a large level can be kept in several files.
+        if (o.is_object() && o.size() == 1 && o.contains("include")) {
+            if (!o["include"].is_string()) throw SceneError(from + ": an object include must name a file");
+            const std::string name = o["include"].get<std::string>();
+            addObjects(includedObjects(name, from), name, out, parentPath, depth + 1);
+            continue;
+        }
+        out.push_back(expand(o, from, parentPath, depth));
+    }
+}
+
+// An object as its file writes it: checked here, read in place when it is created. A
+// template copy is expanded as a tree, with the instance's own keys laid over it.
+SceneBuilder::Expanded SceneBuilder::expand(const SceneValue& obj, const std::string& from,
+                                            const std::string& parentPath, int depth) {
+    auto fail = [&](const std::string& where, const std::string& msg) { failIn(from, where, msg); };
+    std::string_view name = nameOf(obj);
+    std::string here = parentPath + "/" + std::string(name.empty() ? "?" : name);
+    if (!obj.is_object()) fail(parentPath.empty() ? "/" : parentPath, "an object must be a JSON object, found " + describeJson(obj));
+    if (obj.contains("template")) {
+        copies_.push_back(expand(obj.toJson(), from, parentPath, depth));
+        return Expanded{{}, &copies_.back(), {}};
+    }
+    if (depth > kMaxNesting)
+        fail(here, "objects nest too deeply (more than " + std::to_string(kMaxNesting) +
+                       " levels of children, includes and templates: a template that contains itself?)");
+    for (const SceneValue::Member& m : obj.items())
+        if (!kObjectKeys.count(m.keyView())) fail(here, "unknown key \"" + m.key() + "\"");
+    if (obj.contains("name") && !obj["name"].is_string()) fail(here, "\"name\" must be a string");
+    if (obj.contains("components") && !obj["components"].is_array()) fail(here, "\"components\" must be an array");
+    const SceneValue children = obj.find("children");
+    if (children.exists() && !children.is_array()) fail(here, "\"children\" must be an array");
+    if (obj.contains("set")) fail(here, "\"set\" overrides fields of a template instance; this object has no \"template\"");
+    Expanded e{obj, nullptr, {}};
+    if (children.exists()) addObjects(children, from, e.children, here, depth + 1);
+    return e;
 }
 
 void SceneBuilder::addObjects(json& list, const std::string& from, json& out, const std::string& parentPath,
@@ -308,22 +256,9 @@ void SceneBuilder::addObjects(json& list, const std::string& from, json& out, co
         // that a large level can be kept in several files.
         if (o.is_object() && o.size() == 1 && o.contains("include")) {
             if (!o["include"].is_string()) throw SceneError(from + ": an object include must name a file");
-            std::string name = o["include"].get<std::string>();
-            auto partDoc = std::make_shared<json>(readSceneData(dataFile(rt_.config().dataDir, name, from + ": include"), name));
-            json& part = *partDoc;
-            if (part.is_object()) {
-                for (auto& [k, v] : part.items())
-                    if (k != "objects" && k != "templates" && k != "include")
-                        throw SceneError(name + ": unknown key \"" + k + "\"");
-                loadLibrary(part, partDoc, name, 1);
-                if (!part.contains("objects") || !part["objects"].is_array())
-                    throw SceneError(name + ": \"objects\" must be an array");
-                addObjects(part["objects"], name, out, parentPath, depth + 1);
-            } else if (part.is_array()) {
-                addObjects(part, name, out, parentPath, depth + 1);
-            } else {
-                throw SceneError(name + ": expected an array of objects or {\"objects\": [...]}");
-            }
+            const std::string name = o["include"].get<std::string>();
+            json part = includedObjects(name, from).toJson();
+            addObjects(part, name, out, parentPath, depth + 1);
             continue;
         }
         out.push_back(expand(std::move(o), from, parentPath, depth));
@@ -409,21 +344,26 @@ void SceneBuilder::applyOverride(json& instance, const std::string& key, const j
     fields[field] = value;
 }
 
-GameObject* SceneBuilder::create(const json& obj, GameObject* parent, GameObject* instanceRoot,
-                                 const std::string& parentPath) {
+template <class J>
+GameObject* SceneBuilder::createObject(const J& obj, GameObject* parent, GameObject*& instanceRoot,
+                                       const std::string& parentPath, std::string& here) {
+    constexpr bool isTree = std::is_same_v<J, json>;
     std::string name = "Object";
     if (obj.contains("name")) {
         if (!obj["name"].is_string()) fail(parentPath + "/?", "\"name\" must be a string");
-        name = obj["name"].get<std::string>();
+        name = obj["name"].template get<std::string>();
     }
-    std::string here = parentPath + "/" + name;
+    here = parentPath + "/" + name;
     auto* o = new GameObject(rt_, name);
     o->parent_ = parent;
     if (parent)
         parent->children_.push_back(o);
     else
         newRoots_.push_back(o);
-    if (obj.contains(kInstanceRoot) || !instanceRoot) instanceRoot = o;
+    // Only a template copy carries the mark; a scene file cannot write it.
+    if (!instanceRoot) instanceRoot = o;
+    if constexpr (isTree)
+        if (obj.contains(kInstanceRoot)) instanceRoot = o;
 
     struct Dummy : LoadContext {
         GameObject* resolveObject(const std::string&) override { return nullptr; }
@@ -434,7 +374,7 @@ GameObject* SceneBuilder::create(const json& obj, GameObject* parent, GameObject
     auto read = [&](const char* key, auto& into) {
         if (!obj.contains(key)) return;
         try {
-            Codec<std::decay_t<decltype(into)>>::read(into, obj[key], plain);
+            readValue(into, obj[key], plain);
         } catch (const FieldError& e) {
             fail(here, std::string("\"") + key + "\": " + e.what());
         }
@@ -448,14 +388,15 @@ GameObject* SceneBuilder::create(const json& obj, GameObject* parent, GameObject
     read("scale", o->transform_.localScale);
 
     if (obj.contains("components")) {
-        const json& comps = obj["components"];
+        const auto& comps = obj["components"];
         if (!comps.is_array()) fail(here, "\"components\" must be an array");
-        for (const json& c : comps) {
+        for (const auto& c : comps) {
             if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
                 fail(here, "a component must be {\"type\": NAME, \"fields\": {...}}");
-            std::string tname = c["type"].get<std::string>();
-            for (auto& [k, v] : c.items())
-                if (k != "type" && k != "fields" && k != "enabled") fail(here, tname + ": unknown key \"" + k + "\"");
+            std::string tname = c["type"].template get<std::string>();
+            for (const auto& m : c.items())
+                if (m.key() != "type" && m.key() != "fields" && m.key() != "enabled")
+                    fail(here, tname + ": unknown key \"" + std::string(m.key()) + "\"");
             const TypeInfo* t = TypeRegistry::instance().find(tname);
             if (!t) fail(here, "unknown component type \"" + tname + "\"");
             if (!t->create) fail(here, "component type \"" + tname + "\" cannot be placed in a scene");
@@ -465,16 +406,35 @@ GameObject* SceneBuilder::create(const json& obj, GameObject* parent, GameObject
             rt_.componentAdded(comp);
             if (c.contains("enabled")) {
                 if (!c["enabled"].is_boolean()) fail(here, tname + ": \"enabled\" must be true or false");
-                comp->enabled_ = c["enabled"].get<bool>();
+                comp->enabled_ = c["enabled"].template get<bool>();
             }
             if (c.contains("fields")) {
                 if (!c["fields"].is_object()) fail(here, tname + ": \"fields\" must be an object");
-                pending_.push_back({comp, &c["fields"], instanceRoot, here});
+                if constexpr (isTree)
+                    pending_.push_back({comp, &c["fields"], {}, instanceRoot, here});
+                else
+                    pending_.push_back({comp, nullptr, c["fields"], instanceRoot, here});
             }
         }
     }
+    return o;
+}
+
+GameObject* SceneBuilder::create(const json& obj, GameObject* parent, GameObject* instanceRoot,
+                                 const std::string& parentPath) {
+    std::string here;
+    GameObject* o = createObject(obj, parent, instanceRoot, parentPath, here);
     if (obj.contains("children"))
         for (const json& ch : obj["children"]) create(ch, o, instanceRoot, here);
+    return o;
+}
+
+GameObject* SceneBuilder::create(const Expanded& obj, GameObject* parent, GameObject* instanceRoot,
+                                 const std::string& parentPath) {
+    if (obj.tree) return create(*obj.tree, parent, instanceRoot, parentPath);
+    std::string here;
+    GameObject* o = createObject(obj.src, parent, instanceRoot, parentPath, here);
+    for (const Expanded& ch : obj.children) create(ch, o, instanceRoot, here);
     return o;
 }
 
@@ -482,22 +442,29 @@ void SceneBuilder::setFields() {
     for (const Pending& p : pending_) {
         currentRoot_ = p.instanceRoot;
         const TypeInfo& t = p.component->type();
-        for (auto& [key, value] : p.fields->items()) {
+        auto set = [&](std::string_view key, const auto& value) {
             const FieldInfo* f = t.field(key);
-            if (!f) fail(p.objectPath, t.name + "." + key + ": unknown field");
+            if (!f) fail(p.objectPath, t.name + "." + std::string(key) + ": unknown field");
             try {
-                f->set(p.component, value, *this);
+                if constexpr (std::is_same_v<std::decay_t<decltype(value)>, json>)
+                    f->set(p.component, value, *this);
+                else
+                    f->read(p.component, value, *this);
                 // Out of range is allowed (a designer may try an extreme) but said.
                 if (std::string why = rangeProblem(*f, value); !why.empty())
-                    rt_.log().Log(fileLabel_ + ": " + p.objectPath + ": " + t.name + "." + key + ": " + why);
+                    rt_.log().Log(fileLabel_ + ": " + p.objectPath + ": " + t.name + "." + std::string(key) + ": " + why);
             } catch (const FieldError& e) {
-                fail(p.objectPath, t.name + "." + key + e.where + ": " + e.what());
+                fail(p.objectPath, t.name + "." + std::string(key) + e.where + ": " + e.what());
             } catch (const SceneError&) {
                 throw;  // from a template the field names, already placed
             } catch (const std::exception& e) {
-                fail(p.objectPath, t.name + "." + key + ": " + e.what());
+                fail(p.objectPath, t.name + "." + std::string(key) + ": " + e.what());
             }
-        }
+        };
+        if (p.fields)
+            for (auto& [key, value] : p.fields->items()) set(key, value);
+        else
+            for (const SceneValue::Member& m : p.sceneFields.items()) set(m.keyView(), m.val);
     }
     pending_.clear();
 }
@@ -507,7 +474,7 @@ void SceneBuilder::construct() {
     bool wasBuilding = rt_.inBuild_;
     rt_.inBuild_ = true;
     try {
-        for (const json& o : objects_) create(o, nullptr, nullptr, "");
+        for (const Expanded& o : objects_) create(o, nullptr, nullptr, "");
         setFields();
     } catch (...) {
         rt_.inBuild_ = wasBuilding;
@@ -515,6 +482,10 @@ void SceneBuilder::construct() {
         throw;
     }
     rt_.inBuild_ = wasBuilding;
+    // The objects hold all they need: the files and the copies can go.
+    objects_.clear();
+    copies_.clear();
+    docs_.clear();
 }
 
 void SceneBuilder::discard() {

@@ -18,6 +18,7 @@
 // Every error names the file, the object path and the field. Files nest at most 256 brackets
 // deep, and objects at most 64 levels (children, object includes and template instances
 // counted together); every file named in scene data lies inside the data folder.
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,6 +37,8 @@ class Prefab;
 
 // Reads one JSON file of scene data; throws SceneError naming `label` when it cannot be read,
 // is malformed (numbers out of range included) or nests too deeply.
+std::unique_ptr<SceneDoc> readSceneDoc(const std::filesystem::path& file, const std::string& label);
+// The same as the general JSON library's tree.
 json readSceneData(const std::filesystem::path& file, const std::string& label);
 // A template library file, parsed once and kept while its text stays the same: each use reads
 // the file again and compares, so an edited library is parsed afresh. Throws like readSceneData.
@@ -69,18 +72,37 @@ public:
 private:
     struct Pending {
         Component* component;
-        const json* fields;
+        const json* fields;      // of a template copy, or
+        SceneValue sceneFields;  // as written in a scene file
         GameObject* instanceRoot;
         std::string objectPath;
     };
+    // An object of a scene file ready to be created: read in place from its file, with its
+    // children (includes spliced in) expanded likewise; or a template copy, expanded as a tree.
+    struct Expanded {
+        SceneValue src;
+        const json* tree = nullptr;
+        std::vector<Expanded> children;
+    };
     // `depth` counts object levels from the scene root: children, includes and templates.
     json expand(json obj, const std::string& from, const std::string& parentPath, int depth);
+    Expanded expand(const SceneValue& obj, const std::string& from, const std::string& parentPath, int depth);
     // Adds the templates of `doc` (kept alive by `owner`) and of the libraries it includes.
     void loadLibrary(const json& doc, const std::shared_ptr<const json>& owner, const std::string& from, int depth);
+    void loadLibrary(const SceneValue& doc, const std::string& from, int depth);
     void addObjects(json& list, const std::string& from, json& out, const std::string& parentPath, int depth);
+    SceneValue includedObjects(const std::string& name, const std::string& from);
+    void addObjects(const SceneValue& list, const std::string& from, std::vector<Expanded>& out,
+                    const std::string& parentPath, int depth);
     void applyOverride(json& instance, const std::string& key, const json& value, const std::string& from,
                        const std::string& here, const std::string& tname);
     GameObject* create(const json& obj, GameObject* parent, GameObject* instanceRoot, const std::string& parentPath);
+    GameObject* create(const Expanded& obj, GameObject* parent, GameObject* instanceRoot, const std::string& parentPath);
+    // The object itself, its transform and components, without its children; `here` is set to
+    // its path, and `instanceRoot` to it when it roots a template copy.
+    template <class J>
+    GameObject* createObject(const J& obj, GameObject* parent, GameObject*& instanceRoot, const std::string& parentPath,
+                             std::string& here);
     void setFields();
     void discard();
     [[noreturn]] void fail(const std::string& where, const std::string& msg) const;
@@ -89,8 +111,9 @@ private:
     Runtime& rt_;
     std::filesystem::path file_;
     std::string fileLabel_;
-    std::shared_ptr<json> doc_;
-    json objects_ = json::array();
+    std::vector<std::unique_ptr<SceneDoc>> docs_;  // the files read, while objects are built
+    std::deque<json> copies_;                      // the template copies they place
+    std::vector<Expanded> objects_;
     std::shared_ptr<TemplateLibrary> library_ = std::make_shared<TemplateLibrary>();
     std::map<std::string, std::shared_ptr<const Prefab>> prefabs_;
     std::vector<GameObject*> newRoots_;

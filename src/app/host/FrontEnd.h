@@ -16,6 +16,7 @@ public:
 
     static void provideDesktop(DesktopFn f) { desktop() = std::move(f); }
     static void provideAutoplay(AutoplayFn f) { autoplay() = std::move(f); }
+    static bool hasDesktop() { return static_cast<bool>(desktop()); }
     static int runDesktop(const CommandLine& cl);
     static int runAutoplay(GameHost& host, std::optional<int> quest, std::optional<int> story, float dt);
 

@@ -1,5 +1,10 @@
 // scopeline: the desktop game, or with --headless the same game without a window, driven by
 // a scenario script.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "app/host/FrontEnd.h"
@@ -82,6 +87,25 @@ int runReplay(const CommandLine& cl) {
     return RunReplay::run(o, std::cout, std::cerr);
 }
 
+// The desktop game lives in its own program beside this one, so that a headless run never
+// loads the window, graphics and sound libraries (a fifth of a short mission's time). This
+// program becomes it, in the same process, with the same arguments.
+int runDesktop(const CommandLine& cl, char** argv) {
+#ifdef SCOPELINE_DESKTOP_PROGRAM
+    if (!FrontEnd::hasDesktop()) {
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        const std::filesystem::path desktop = (ec ? std::filesystem::path(argv[0]) : self).parent_path() / SCOPELINE_DESKTOP_PROGRAM;
+        execv(desktop.c_str(), argv);
+        std::cerr << "scopeline: cannot start the desktop game " << desktop.string() << ": " << std::strerror(errno) << '\n';
+        return 2;
+    }
+#else
+    (void)argv;
+#endif
+    return FrontEnd::runDesktop(cl);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,5 +125,5 @@ int main(int argc, char** argv) {
     }
     if (!cl.replay.empty()) return runReplay(cl);
     if (cl.headless || cl.autoplay) return runHeadless(cl);
-    return FrontEnd::runDesktop(cl);
+    return runDesktop(cl, argv);
 }

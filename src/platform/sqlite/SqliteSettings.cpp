@@ -365,6 +365,12 @@ struct SqliteSettings::Impl {
         }
         if (readOnly) return Opened::Ok;  // nothing below may write
 
+        // A fresh store holds nothing yet: creating it (the switch to WAL and the table) need
+        // not wait for the disk, which costs six syncs. A power cut meanwhile leaves at worst
+        // a damaged empty file, moved aside at the next start; a crash of the game loses
+        // nothing, since the system still writes out what it was handed. Play then commits
+        // with the setting below.
+        if (fresh && !exec("PRAGMA synchronous = OFF", why)) return failedWith();
         std::string mode;
         if (!queryText("PRAGMA journal_mode = WAL", mode, why)) return failedWith();
         // Some file systems cannot share memory between processes; the store still works
@@ -373,7 +379,6 @@ struct SqliteSettings::Impl {
             say("settings store " + path.string() + ": journal mode is '" + mode + "', not WAL");
         // With WAL, NORMAL keeps every commit across a crash of the game; only a power cut
         // can lose the last commits, never corrupt the file.
-        if (!exec("PRAGMA synchronous = NORMAL", why)) return failedWith();
         if (fresh) {
             if (!exec(kCreateSchema, why)) {
                 if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -382,6 +387,7 @@ struct SqliteSettings::Impl {
             // Another game may have created the table first and already written to it.
             if (!loadRows(why)) return failedWith();
         }
+        if (!exec("PRAGMA synchronous = NORMAL", why)) return failedWith();
 
         const bool ok =
             prepare("BEGIN IMMEDIATE", begin, why) && prepare("COMMIT", commitTx, why) &&
