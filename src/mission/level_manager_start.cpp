@@ -1,8 +1,11 @@
 // Mission control from the scene load until the player can shoot: the level start, the
 // story's opening cutscene, the statement popups, the level-mode briefing, the cross-fade when
 // play starts, the tutorial, and the closing cutscene of a story level.
+#include <vector>
+
 #include "kit/InputState.h"
 #include "kit/LookController.h"
+#include "kit/NpcController.h"
 #include "kit/PlayerController.h"
 #include "mission/GuiFunctions.h"
 #include "mission/LevelMission.h"
@@ -10,6 +13,7 @@
 #include "mission/SoundContainer.h"
 #include "mission/Tutorials.h"
 #include "mission/level_manager.h"
+#include "platform/media/TimelinePlayer.h"
 #include "platform/ui/CanvasGroup.h"
 #include "state/StoredValues.h"
 #include "state/stored_keys.h"
@@ -81,6 +85,15 @@ void LevelManager::Start() {
     // The chapters' targets are not the missions' ones: no mission marker stands in story mode.
     showMissionArrow(-1);
     if (!storyMode()) return;  // no mode stored: the tutorial, if any, runs alone
+
+    // The zone groups hold the level-mode missions' people, gunmen among them, and the clocks
+    // that bring more of them in; a chapter is played with its own cast only (the groups'
+    // lights and props stay).
+    for (const Ref<GameObject>& group : zoneEnemies)
+        if (GameObject* g = group.get())
+            for (GameObject* member : std::vector<GameObject*>(g->children()))
+                if (member->GetComponentInChildren<NpcController>(true) || member->GetComponentInChildren<TimelinePlayer>(true))
+                    member->SetActive(false);
 
     if (store.HasKey(keys::StartCutscene)) {
         log("Story Mode Else");

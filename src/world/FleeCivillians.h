@@ -1,7 +1,8 @@
 #pragma once
 // A trigger volume that sets a crowd running: the first character body part (a collider
 // tagged "Flesh") that enters starts every civilian's path mover, sets their animators' bool
-// "run", and switches the trigger's own object off so the crowd is set off once.
+// "run", and switches the trigger's own object off so the crowd is set off once. `panic`
+// does the same from a binding (a shot heard nearby).
 #include <vector>
 
 #include "platform/Runtime.h"
@@ -16,6 +17,8 @@ public:
 
     static void describe(TypeBuilder<FleeCivillians>& t);
     void OnTriggerEnter(Collider& other) override;
+    // Sets the crowd off now, once; a civilian walking a patrol leaves it to run.
+    void panic();
 };
 
 }  // namespace scope

@@ -53,11 +53,6 @@ protected:
     LocalAdNetwork& ads() { return svc->localAds(); }
     StoredSettings& store() { return rt->settings(); }
     const std::vector<AnalyticsRecord>& events() { return svc->analyticsLog().events(); }
-    size_t logCount(const std::string& line) {
-        size_t n = 0;
-        for (const std::string& l : rt->log().lines()) n += l == line;
-        return n;
-    }
     bool logContains(const std::string& text) { return rt->log().containsSince(0, text); }
 };
 

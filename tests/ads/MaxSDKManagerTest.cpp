@@ -98,7 +98,7 @@ TEST_F(AdManager, StartUpKeepsOneOfEachFullScreenAdReadyAndNeverStartsTheRewarde
     startWithServices("Ads");
     EXPECT_FALSE(ads().isInitialized()) << "initialised before the manager's first frame";
     runUntilLoaded();
-    EXPECT_EQ(logCount("Ad network initialised"), 1u);
+    EXPECT_EQ(countLogged("Ad network initialised"), 1);
     EXPECT_TRUE(manager()->IsInterLoaded());
     EXPECT_TRUE(ads().isReady(AdFormat::Rewarded, "rewarded-1"));
     EXPECT_FALSE(ads().isReady(AdFormat::RewardedInterstitial, manager()->RewardedInterstitialAdUnitId));
@@ -234,10 +234,10 @@ TEST_F(AdManager, RevenueOfARewardedAdIsLoggedAndNothingElse) {
     ASSERT_EQ(ads().shownFormat(), AdFormat::Interstitial);
     ads().closeShown(true);
     run(1);
-    EXPECT_EQ(logCount("Rewarded ad revenue paid"), 0u);
+    EXPECT_EQ(countLogged("Rewarded ad revenue paid"), 0);
     manager()->ShowRewardedAd();
     run(0.25);
-    EXPECT_EQ(logCount("Rewarded ad revenue paid"), 1u);
+    EXPECT_EQ(countLogged("Rewarded ad revenue paid"), 1);
     EXPECT_TRUE(events().empty());
 }
 
@@ -257,7 +257,7 @@ TEST_F(AdManager, BannerVisibilityFollowsTheParityOfEveryToggleIncludingThoseBef
         const bool odd = (c.before + 1 + c.after) % 2 == 1;
         EXPECT_EQ(ads().bannerVisible(), odd);
         EXPECT_EQ(manager()->isBannerShowing, odd);
-        EXPECT_EQ(logCount("show banner"), static_cast<size_t>((c.before + 1 + c.after + 1) / 2));
+        EXPECT_EQ(countLogged("show banner"), (c.before + 1 + c.after + 1) / 2);
     }
 }
 
@@ -271,11 +271,11 @@ TEST_F(AdManager, MRecShowsOnEveryShowRequestAndHidesOnEveryHide) {
     manager()->ToggleMRecVisibilityShow();
     EXPECT_TRUE(ads().mrecVisible());
     EXPECT_FALSE(manager()->isMRecShowing);
-    EXPECT_EQ(logCount("show"), 3u);
+    EXPECT_EQ(countLogged("show"), 3);
     manager()->ToggleMRecVisibilityHide();
     manager()->ToggleMRecVisibilityHide();
     EXPECT_FALSE(ads().mrecVisible());
-    EXPECT_EQ(logCount("hide"), 3u);
+    EXPECT_EQ(countLogged("hide"), 3);
 }
 
 // ---- one manager for the run ------------------------------------------------------------------

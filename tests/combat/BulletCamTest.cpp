@@ -80,7 +80,7 @@ TEST_F(BulletCam, SpecialHitFromFarFliesTheBulletAndHoldsTheShot) {
     EXPECT_FLOAT_EQ(timeScale(), 0.02f);
     // The kill shot on arrival: 500 x 100 kills through 20 000 hit points and pays the reward.
     ASSERT_TRUE(runUntil([&] { return damageOf("Target")->isDead(); }));
-    EXPECT_TRUE(logged("FireOff"));
+    EXPECT_TRUE(loggedLine("FireOff"));
     EXPECT_FLOAT_EQ(timeScale(), 1);
     EXPECT_EQ(store().GetInt(keys::TotalScore), 40);
     // The bullet's camera framed the kill from its focus point, the orbit stopped, the trail went.
@@ -93,7 +93,7 @@ TEST_F(BulletCam, SpecialHitFromFarFliesTheBulletAndHoldsTheShot) {
 
     // The impact effects, parented to the body part; the bullet goes 0.1 s later and the
     // game stays at normal speed.
-    EXPECT_TRUE(logged("Edr a ra ha"));
+    EXPECT_TRUE(loggedLine("Edr a ra ha"));
     GameObject* hole = rt->FindPath("/Target/Chest/BloodyHole");
     ASSERT_NE(hole, nullptr);
     EXPECT_NEAR(hole->transform().position().z, -0.27f, 1e-3) << "on the chest's front, just off the surface";
@@ -126,7 +126,7 @@ TEST_F(BulletCam, StoryLevelThreeShowsTheExplosionInstead) {
     ASSERT_TRUE(runUntil([&] { return damageOf("Target")->isDead(); }));
     EXPECT_TRUE(at("/Explosion")->activeSelf());
     EXPECT_TRUE(at("/Flame")->activeSelf());
-    EXPECT_FALSE(logged("Edr a ra ha"));
+    EXPECT_FALSE(loggedLine("Edr a ra ha"));
     EXPECT_EQ(rt->FindPath("/Target/Chest/BloodSplatter"), nullptr);
     auto& history = rt->audio().history;
     EXPECT_NE(std::find(history.begin(), history.end(), "explosion"), history.end());
@@ -152,7 +152,7 @@ TEST_F(BulletCam, TheBulletCameraOrbitsItsTargetLookingAtIt) {
 TEST_F(BulletCam, WithoutAnAttackPointTheShotIsLost) {
     cam()->attackPoint = nullptr;
     shootFrom(25);
-    EXPECT_TRUE(logged("attack point not found"));
+    EXPECT_TRUE(loggedLine("attack point not found"));
     EXPECT_FALSE(cam()->flying());
     EXPECT_FLOAT_EQ(damageOf("Target")->hitPoints, 20000);
 }

@@ -164,16 +164,6 @@ protected:
         return o ? o->GetComponent<NpcController>() : nullptr;
     }
     Transform* attacker() { return &at("/Shooter")->transform(); }
-    bool logged(const std::string& line) const {
-        for (const auto& l : rt->log().lines())
-            if (l == line) return true;
-        return false;
-    }
-    int countLogged(const std::string& line) const {
-        int n = 0;
-        for (const auto& l : rt->log().lines()) n += l == line;
-        return n;
-    }
 };
 
 inline json shooter() { return json{{"name", "Shooter"}, {"position", {0, 1.6, -30}}}; }

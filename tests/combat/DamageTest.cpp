@@ -197,7 +197,7 @@ TEST_F(Damage, BodyPartWithoutItsNpcLogsAndIgnoresTheHit) {
     part("/Broken/Chest")->AIComponent = nullptr;
     part("/Broken/Chest")->ApplyDamage(500, {0, 0, 1}, {0, 1.6f, -30}, attacker(), true, false);
     EXPECT_FLOAT_EQ(damageOf("Broken")->hitPoints, 100);
-    EXPECT_TRUE(logged("<color=red>LocationDamage:</color> NPC body part hit without reference to its main AI "
+    EXPECT_TRUE(loggedLine("<color=red>LocationDamage:</color> NPC body part hit without reference to its main AI "
                        "script component, please set reference in inspector."));
 }
 

@@ -54,7 +54,7 @@ TEST_F(Hud, WithoutAControllerTheReportIsLoggedInstead) {
     counts(0, 0);
     gameSeconds(8.1);
     EXPECT_FALSE(level()->failed());
-    EXPECT_TRUE(logged("AmmoText: out of ammunition, but levelManager is not set: the mission cannot be failed"));
+    EXPECT_TRUE(loggedLine("AmmoText: out of ammunition, but levelManager is not set: the mission cannot be failed"));
 }
 
 TEST_F(Hud, NoReportWithoutTheFireHeldOrWithoutSeenAmmunition) {

@@ -72,8 +72,8 @@ TEST_F(KillReport, NoModeStoredPaysButReportsNothing) {
     play({gameManager(), npc(NpcSpec("Tutor"))});
     killWithHead("Tutor");
     EXPECT_EQ(store().GetInt(keys::TotalScore), 50);
-    EXPECT_FALSE(logged("Level ApplyDamage"));
-    EXPECT_FALSE(logged("Story ApplyDamage"));
+    EXPECT_FALSE(loggedLine("Level ApplyDamage"));
+    EXPECT_FALSE(loggedLine("Story ApplyDamage"));
 }
 
 TEST_F(KillReport, LevelModeKillWithoutAManagerIsAClearSceneError) {
@@ -81,8 +81,8 @@ TEST_F(KillReport, LevelModeKillWithoutAManagerIsAClearSceneError) {
     store().SetInt(keys::LevelMode, 1);
     at("/Target")->GetComponent<Manager>()->gameManager = nullptr;
     killWithHead("Target");
-    EXPECT_TRUE(logged("Level ApplyDamage"));
-    EXPECT_TRUE(logged("CharacterDamage: the kill of Target cannot be reported: it needs a Manager whose "
+    EXPECT_TRUE(loggedLine("Level ApplyDamage"));
+    EXPECT_TRUE(loggedLine("CharacterDamage: the kill of Target cannot be reported: it needs a Manager whose "
                        "gameManager carries a LevelManager"));
 }
 
@@ -108,8 +108,8 @@ protected:
 TEST_F(StoryKill, FirstKillOfStoryLevelFourPlaysTheCutsceneFromThreeToSevenAndAHalfSeconds) {
     level()->storylevel = 4;
     killWithHead("Villain");
-    EXPECT_TRUE(logged("Story ApplyDamage"));
-    EXPECT_TRUE(logged("kill 1"));
+    EXPECT_TRUE(loggedLine("Story ApplyDamage"));
+    EXPECT_TRUE(loggedLine("kill 1"));
     EXPECT_EQ(level()->killcounter, 1);
     EXPECT_TRUE(level()->Guitrue);
     gameSeconds(2.9);
@@ -137,7 +137,7 @@ TEST_F(StoryKill, TooFewCutsceneObjectsAreReportedAndTheVillainStillComes) {
     level()->StoryModeCutScene.resize(8);
     killWithHead("Villain");
     gameSeconds(8);
-    EXPECT_TRUE(logged("CharacterDamage: StoryModeCutScene needs at least 9 entries for the second villain's "
+    EXPECT_TRUE(loggedLine("CharacterDamage: StoryModeCutScene needs at least 9 entries for the second villain's "
                        "cutscene, the scene has 8"));
     EXPECT_FALSE(cutsceneOn());
     EXPECT_TRUE(at("/SecondVillain")->activeSelf());
@@ -159,10 +159,10 @@ TEST_F(StoryKill, ReplacementKillCountsButStartsNoRoutine) {
     store().SetInt(keys::StoryMode, 1);
     level()->storylevel = 4;
     killWithHead("Villain");
-    EXPECT_TRUE(logged("Story Die"));
+    EXPECT_TRUE(loggedLine("Story Die"));
     EXPECT_EQ(level()->killcounter, 1);
     EXPECT_FALSE(level()->Guitrue);
-    EXPECT_FALSE(logged("kill 1"));
+    EXPECT_FALSE(loggedLine("kill 1"));
 }
 
 // ---- the replacement death ---------------------------------------------------------------
@@ -255,7 +255,7 @@ TEST_F(Replacement, WithoutACorpseTemplateTheNpcStaysUnreported) {
     EXPECT_TRUE(damageOf("Target")->isDead());
     frames(2);
     EXPECT_NE(find("/Target"), nullptr);
-    EXPECT_FALSE(logged("Level Die"));
+    EXPECT_FALSE(loggedLine("Level Die"));
 }
 
 }  // namespace

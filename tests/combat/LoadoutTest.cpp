@@ -64,9 +64,9 @@ TEST_F(Loadout, OnlyTheChosenRifleIsCarried) {
 TEST_F(Loadout, AStoredRifleTheSceneLacksIsReportedNotACrash) {
     playRack(9);
     EXPECT_EQ(activeAlternatives(), std::vector<int>{0}) << "the first rifle stands in";
-    EXPECT_TRUE(logged("PlayerActive: stored \"SelectedWeapon\" 9 is outside the 6 entries of players; using entry 0"));
+    EXPECT_TRUE(loggedLine("PlayerActive: stored \"SelectedWeapon\" 9 is outside the 6 entries of players; using entry 0"));
     // The rifle model, its reticle and its sound agree with the rifle carried.
-    EXPECT_TRUE(logged("GunActive: stored \"SelectedWeapon\" 9 is outside the 6 entries of SniperGuns; using entry 0"));
+    EXPECT_TRUE(loggedLine("GunActive: stored \"SelectedWeapon\" 9 is outside the 6 entries of SniperGuns; using entry 0"));
     EXPECT_TRUE(at("/Gun/Model0")->activeSelf());
     EXPECT_TRUE(at("/Gun/Cross0")->activeSelf());
     EXPECT_EQ(at("/Gun")->GetComponent<WeaponController>()->fireSound.name, "shot_0");

@@ -28,7 +28,6 @@ protected:
         EXPECT_NE(o, nullptr) << path;
         return o && o->activeInHierarchy();
     }
-    bool logged(const std::string& text) { return rt->log().containsSince(0, text); }
 };
 
 }  // namespace scope::test

@@ -68,7 +68,7 @@ TEST_F(GuiFunctionsTest, PlainerHandlers) {
     EXPECT_EQ(rt->time().timeScale(), 0.0f);
     g.OnPause();
     EXPECT_TRUE(active("/Popups/LegacyPause"));
-    EXPECT_EQ(logCount("PAUSED"), 1u);
+    EXPECT_EQ(countLogged("PAUSED"), 1);
     // Its success popup: no HUD change, a stop request.
     g.OnSuccess();
     EXPECT_TRUE(active("/Popups/Success"));

@@ -176,7 +176,7 @@ TEST_F(LevelManagerTest, EmptyObjectiveListIsAccomplishedAtOnceAndSkipsTheSpecia
     startLevel(1, 0, 0);
     frames(1, kFrame);  // the set-up of the first frame
     EXPECT_TRUE(manager().Amount->empty());
-    EXPECT_EQ(logCount("Do Speacial Attack in Level Mode"), 0u);
+    EXPECT_EQ(countLogged("Do Speacial Attack in Level Mode"), 0);
     frames(1, kFrame);
     EXPECT_FALSE(manager().startLevel);
 }
@@ -185,7 +185,7 @@ TEST_F(LevelManagerTest, QuestBeyondTheCatalogueKeepsTheDefaultObjectives) {
     managerFields["startLevel"] = true;
     startLevel(1, 0, 7);
     frames(1, kFrame);
-    EXPECT_EQ(logCount("No further quests are added !"), 1u);
+    EXPECT_EQ(countLogged("No further quests are added !"), 1);
     EXPECT_EQ(manager().targets(), std::vector<std::string>(9));
     EXPECT_EQ(*manager().Amount, std::vector<std::int32_t>(12, 0));
     frames(1, kFrame);
@@ -201,7 +201,7 @@ TEST_F(LevelManagerTest, StoredLevelAndChapterFarBeyondTheTablesReadAsOnePastThe
     frames(1, kFrame);
     EXPECT_EQ(manager().questId, 12);
     EXPECT_EQ(manager().QuestID, 13);
-    EXPECT_EQ(logCount("No further quests are added !"), 1u);
+    EXPECT_EQ(countLogged("No further quests are added !"), 1);
     EXPECT_EQ(manager().storylevel, 5);
     EXPECT_EQ(manager().StoryLevelID, 6);
     size_t named = 0;

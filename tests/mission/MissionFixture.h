@@ -220,11 +220,6 @@ protected:
     }
     std::string textAt(const std::string& path) { return at(path)->GetComponentInChildren<Text>(true)->text; }
     int coins() { return rt->settings().GetInt(keys::TotalScore); }
-    size_t logCount(const std::string& line) {
-        size_t n = 0;
-        for (const std::string& l : rt->log().lines()) n += l == line;
-        return n;
-    }
     // Confirms the statement popup and starts play (level mode).
     void startPlay() {
         manager().AfterStartok();

@@ -51,7 +51,7 @@ TEST_F(KitHooksTest, EveryBodyPartInAMineStartsItsOwnFailureASecondLater) {
     EXPECT_TRUE(active("/Popups/Fail"));
     EXPECT_TRUE(active("/Popups/FailSkip"));  // the second failure of the run offers the skip
     EXPECT_EQ(LevelManager::SkipCounter, 0);
-    EXPECT_EQ(logCount("Mine: Victim names no level to fail"), 0u);
+    EXPECT_EQ(countLogged("Mine: Victim names no level to fail"), 0);
 }
 
 TEST_F(KitHooksTest, StartingViewByMissionAndTheKitsOwnBeyondTheTable) {

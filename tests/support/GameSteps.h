@@ -73,6 +73,21 @@ public:
         return c;
     }
 
+    // Whether a line of the debug log holds `text`.
+    bool logged(const std::string& text) {
+        for (const std::string& l : steppedRuntime().log().lines())
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // Whether a line of the debug log is exactly `line`.
+    bool loggedLine(const std::string& line) { return countLogged(line) > 0; }
+    // How many lines of the debug log are exactly `line`.
+    int countLogged(const std::string& line) {
+        int n = 0;
+        for (const std::string& l : steppedRuntime().log().lines()) n += l == line;
+        return n;
+    }
+
 protected:
     virtual Runtime& steppedRuntime() = 0;
     virtual void stepFrame(float dt) = 0;

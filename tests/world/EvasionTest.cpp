@@ -1,11 +1,16 @@
 // Runaway targets (straight to a point or along a route), escape reports to mission control,
-// civilian panic and the level-start poses.
+// civilian panic, NPCs that hear the player's shots, and the level-start poses.
 #include <gtest/gtest.h>
 
 #include "kit/NpcController.h"
 #include "kit/PathMover.h"
+#include "combat/CharacterDamage.h"
+#include "kit/KitHooks.h"
+#include "kit/WeaponController.h"
 #include "world/EvadeAI.h"
+#include "world/FleeCivillians.h"
 #include "world/MyWayPointManager.h"
+#include "world/ShotAlarm.h"
 #include "WorldFixture.h"
 
 namespace scope::test {
@@ -254,6 +259,82 @@ TEST_F(CivilianPanic, FiresOnce) {
     frames(3);
     EXPECT_FALSE(comp<PathMover>("/Civ1")->moving());
     EXPECT_FALSE(comp<Animator>("/Civ2")->GetBool("run"));
+}
+
+TEST_F(CivilianPanic, APanicCallSetsThePatrollingCrowdOffOnce) {
+    // A civilian walking a patrol under its controller leaves it to run.
+    auto* walkerCiv = at("/Civ1");
+    walkerCiv->AddComponent<NpcController>();
+    comp<FleeCivillians>("/PanicZone")->panic();
+    EXPECT_TRUE(fleeing("Civ1"));
+    EXPECT_TRUE(fleeing("Civ2"));
+    EXPECT_TRUE(comp<NpcController>("/Civ1")->navigationStopped());
+    EXPECT_FALSE(at("/PanicZone")->activeSelf());
+    comp<PathMover>("/Civ2")->StopMoving();
+    comp<FleeCivillians>("/PanicZone")->panic();
+    EXPECT_FALSE(comp<PathMover>("/Civ2")->moving()) << "set off once";
+}
+
+// ---- hearing shots ----------------------------------------------------------------------------
+
+// A listener: an NPC with a controller and a ShotAlarm whose alarm switches `marker` off.
+json listener(const std::string& name, Vec3 at, float hearing, const std::string& marker, bool hunt = false) {
+    return object(name, at,
+                  json::array({component("NpcController"), component("CharacterDamage"),
+                               component("ShotAlarm", {{"hearingRange", hearing},
+                                                       {"huntOnAlarm", hunt},
+                                                       {"reactionTime", 0.5},
+                                                       {"onAlarmed", json::array({{{"target", marker}, {"op", "SetActive"},
+                                                                                   {"arg", false}}})}})}));
+}
+
+class ShotAlarms : public WorldFixture {
+protected:
+    // A rifle at the origin aims along +z; each listener switches its own marker off.
+    void SetUp() override {
+        WorldFixture::SetUp();
+        json objects = json::array({object("Rifle", {}, json::array({component("WeaponController", {{"range", 100}}),
+                                                                      component("AudioSource")}))});
+        for (const char* m : {"NearLineMark", "WideMark", "BehindMark", "ShooterMark", "PastRangeMark", "DeadMark"})
+            objects.push_back(object(m, {}));
+        objects.push_back(listener("NearLine", {3, 0, 40}, 5, "/NearLineMark", true));  // 3.4 m off the line
+        objects.push_back(listener("Wide", {20, 0, 40}, 5, "/WideMark"));
+        objects.push_back(listener("Behind", {0, 0, -30}, 5, "/BehindMark"));
+        objects.push_back(listener("Shooter", {0, 0, -3}, 5, "/ShooterMark"));    // beside the firing point
+        objects.push_back(listener("PastRange", {0, 0, 130}, 5, "/PastRangeMark"));  // beyond the rifle's reach
+        objects.push_back(listener("Dead", {0, 0, 20}, 5, "/DeadMark"));
+        play(objects);
+        comp<CharacterDamage>("/Dead")->hitPoints = 0;
+    }
+    void shoot() { KitHooks::weaponFired.emit(*comp<WeaponController>("/Rifle")); }
+    bool alarmedMark(const std::string& name) { return !at("/" + name + "Mark")->activeSelf(); }
+};
+
+TEST_F(ShotAlarms, ANearShotAlarmsAfterTheReactionTimeOnlyTheLivingWithinHearing) {
+    shoot();
+    EXPECT_TRUE(comp<ShotAlarm>("/NearLine")->alarmed);
+    EXPECT_FALSE(alarmedMark("NearLine")) << "not before the reaction time";
+    frames(40);  // 0.67 s
+    const struct {
+        const char* name;
+        bool alarmed;
+    } cases[] = {{"NearLine", true}, {"Wide", false}, {"Behind", false}, {"Shooter", true},
+                 {"PastRange", false}, {"Dead", false}};
+    for (const auto& c : cases) EXPECT_EQ(alarmedMark(c.name), c.alarmed) << c.name;
+    EXPECT_TRUE(comp<NpcController>("/NearLine")->huntPlayer) << "a gunman turns on the shooter";
+    EXPECT_FALSE(comp<NpcController>("/Shooter")->huntPlayer);
+}
+
+TEST_F(ShotAlarms, AnNpcReactsOnceAndNotAfterDyingInTheReactionTime) {
+    shoot();
+    frames(40);
+    at("/NearLineMark")->SetActive(true);
+    shoot();
+    comp<ShotAlarm>("/Wide")->alarm();  // a bound timer or a bystander's death
+    comp<CharacterDamage>("/Wide")->hitPoints = 0;
+    frames(40);
+    EXPECT_FALSE(alarmedMark("NearLine")) << "the second shot is not a second alarm";
+    EXPECT_FALSE(alarmedMark("Wide")) << "killed before it could react";
 }
 
 // ---- level-start poses ------------------------------------------------------------------------

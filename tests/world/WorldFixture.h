@@ -93,11 +93,6 @@ protected:
     LevelManager* levelManager() { return comp<LevelManager>("/GameManager"); }
     // Whether the controller's failure sequence has started (it switches the panel off first).
     bool failureStarted() { return !at("/Cfpp")->activeSelf(); }
-    bool logged(const std::string& text) const {
-        for (const std::string& l : rt->log().lines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
 };
 
 }  // namespace scope::test

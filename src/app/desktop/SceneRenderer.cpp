@@ -243,7 +243,9 @@ void main() { outColor = vec4(1.0); }
 // interpolated: the software rasteriser pays for every operation of a fragment stage on
 // every pixel, and the gradient is smooth enough that blocks of 64 x 16 pixels stay within
 // two or three steps of 8-bit colour of the exact curve (the most at the horizon's bend).
-// Per pixel only the sun's disc and the clouds.
+// So are the phases of the clouds' waves, which change slowly across a block (and fast only
+// near the horizon, where the clouds thin out). Per pixel only the waves themselves and the
+// sun's disc and glow.
 const char* kSkyVs = R"(#version 330 core
 layout(location = 0) in vec2 aNdc;
 uniform vec3 uForward;
@@ -253,12 +255,18 @@ uniform vec2 uTan;  // tangent of the half field of view, horizontal and vertica
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
+uniform float uCloudShift;  // metres the clouds have drifted
 out vec3 vColor;
-out vec3 vRay;  // linear across the screen, so interpolating it is exact
+out vec3 vRay;    // linear across the screen, so interpolating it is exact
+out vec4 vWaves;  // the clouds' three wave phases, and how much cloud the height allows
 void main() {
     vRay = uForward + uRight * (aNdc.x * uTan.x) + uUp * (aNdc.y * uTan.y);
     vec3 d = normalize(vRay);
     vColor = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.6)) : mix(uHorizon, uGround, min(1.0, -d.y * 6.0));
+    // Clouds on a layer overhead: soft bands of two waves, thinning to the horizon.
+    vec2 p = d.xz / (max(d.y, 0.0) + 0.12) * 1.6 + vec2(uCloudShift, 0.0);
+    vWaves = vec4(p.x * 1.1 + sin(p.y * 0.7) * 1.8, p.y * 1.3 + sin(p.x * 0.6 + 1.3) * 1.6,
+                  p.x * 2.9 - p.y * 2.3 + 0.7, smoothstep(0.0, 0.12, d.y));
     gl_Position = vec4(aNdc, 1.0, 1.0);  // on the far plane: only where nothing was drawn
 }
 )";
@@ -267,23 +275,15 @@ const char* kSkyFs = R"(#version 330 core
 precision highp float;
 in vec3 vColor;
 in vec3 vRay;
+in vec4 vWaves;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uCloudColor;
-uniform float uCloudShift;  // metres the clouds have drifted
 out vec4 outColor;
 void main() {
-    vec3 d = normalize(vRay);
-    vec3 c = vColor;
-    if (d.y > 0.0) {
-        // Clouds on a layer overhead: soft bands of two waves, thinning to the horizon.
-        vec2 p = d.xz / (d.y + 0.12) * 1.6 + vec2(uCloudShift, 0.0);
-        float n = sin(p.x * 1.1 + sin(p.y * 0.7) * 1.8) * sin(p.y * 1.3 + sin(p.x * 0.6 + 1.3) * 1.6);
-        n += 0.45 * sin(p.x * 2.9 - p.y * 2.3 + 0.7);
-        float cloud = smoothstep(0.35, 1.1, n) * smoothstep(0.0, 0.12, d.y);
-        c = mix(c, uCloudColor, cloud * 0.85);
-    }
-    float s = max(dot(d, uToSun), 0.0);
+    float n = sin(vWaves.x) * sin(vWaves.y) + 0.45 * sin(vWaves.z);
+    vec3 c = mix(vColor, uCloudColor, smoothstep(0.35, 1.1, n) * vWaves.w * 0.85);
+    float s = max(dot(normalize(vRay), uToSun), 0.0);
     float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s64 = s16 * s16 * s16 * s16;
     c += uSunColor * (smoothstep(0.9993, 0.9996, s) * 1.5 + s64 * 0.25 + s8 * 0.06);
     outColor = vec4(c, 1.0);
@@ -1116,9 +1116,14 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         d.stats.shadowRedrawn = true;
     }
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.stillShadowFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.shadowFbo);
-    glBlitFramebuffer(0, 0, kShadowTexels, kShadowTexels, 0, 0, kShadowTexels, kShadowTexels, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    if (d.sceneryCasters.empty()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, d.shadowFbo);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, d.stillShadowFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.shadowFbo);
+        glBlitFramebuffer(0, 0, kShadowTexels, kShadowTexels, 0, 0, kShadowTexels, kShadowTexels, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
     beginShadow(d.shadowFbo);
     d.shadow.use();
     glUniformMatrix4fv(d.shadow.uniform("uShadowProj"), 1, GL_FALSE, d.shadowFit.viewProjection.m);

@@ -1,23 +1,37 @@
 // The bot on the game's own level scene: missions lost on purpose end in the failure popup
 // with the cause the bot names, a budget too short ends in a time-out, and a mission that
 // does not exist is refused before anything is loaded. Also the shipped missions' design:
-// the armoury promises what the level's rifles deliver, and dearer rifles hit harder.
+// the armoury promises what the level's rifles deliver, dearer rifles hit harder, every
+// mission takes its own time, a careless player is hurt and targets get away, and the
+// designers' table in docs/MISSIONS.md is what the bot met.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/autoplay/AutoplayBot.h"
 #include "app/host/GameHost.h"
 #include "combat/CharacterDamage.h"
 #include "combat/PlayerActive.h"
 #include "frontend/WeaponManager.h"
+#include "kit/NpcAttack.h"
 #include "kit/NpcController.h"
 #include "kit/PlayerController.h"
 #include "kit/WeaponController.h"
+#include "mission/LevelMission.h"
 #include "mission/level_manager.h"
+#include "platform/media/TimelinePlayer.h"
 #include "support/FreshGame.h"
+#include "world/EvadeAI.h"
+#include "world/ShotAlarm.h"
 
 namespace scope::test {
 namespace {
@@ -66,6 +80,7 @@ TEST_F(LevelBot, StandingStillAfterWoundingAGangsterGetsThePlayerShotDead) {
     // points of most missions are out of the NPCs' reach); no special attack in this mission,
     // so a body shot wounds instead of flying the bullet camera to a kill.
     startMission(*b, MissionId::quest(4));
+    b->stepFrames(13 * 60);  // the third collector turns up 12 s in
     auto gangsters = b->finder().liveTargets(*b->level(), b->mission(), b->weapon()->aimOrigin());
     ASSERT_EQ(gangsters.size(), 3u);
     CharacterDamage& gangster = *gangsters.front();
@@ -175,6 +190,190 @@ TEST_F(LevelBot, ArmouryCardsShowTheStatsOfTheRiflesTheLevelHandsOut) {
     for (size_t i = 1; i < byPrice.size(); ++i)
         EXPECT_GT(byPrice[i].damage, byPrice[i - 1].damage)
             << byPrice[i].name << " (" << byPrice[i].price << " coins) against " << byPrice[i - 1].name;
+}
+
+TEST_F(LevelBot, EveryMissionsGroupHoldsItsTargetsAndABystander) {
+    // The level's zone groups as the game builds them (late arrivals and runaways included):
+    // each holds the NPCs its objectives name, in the counts they ask for, each wired to its
+    // own body parts, plus a bystander; patrols have their routes.
+    auto b = bot();
+    std::string error;
+    ASSERT_TRUE(b->setUp(MissionId::quest(0), error)) << error;
+    LevelManager* lm = b->level();
+    ASSERT_NE(lm, nullptr);
+    const LevelMission* catalogue = lm->GetComponent<LevelMission>();
+    ASSERT_NE(catalogue, nullptr);
+    ASSERT_EQ(catalogue->levels.size(), 12u);
+    ASSERT_EQ(lm->zoneEnemies.size(), 12u);
+    for (size_t z = 0; z < 12; ++z) {
+        SCOPED_TRACE("zone " + std::to_string(z));
+        GameObject* group = lm->zoneEnemies[z].get();
+        ASSERT_NE(group, nullptr);
+        std::map<std::string, int> npcs;
+        std::vector<NpcController*> found;
+        group->GetComponentsInChildren(found, true);
+        for (NpcController* ai : found) {
+            GameObject* o = &ai->gameObject();
+            ++npcs[o->name];
+            auto* cd = o->GetComponent<CharacterDamage>();
+            ASSERT_NE(cd, nullptr) << o->name;
+            EXPECT_EQ(ai->characterDamage.get(), cd) << o->name;
+            std::vector<LocationDamage*> parts;
+            o->GetComponentsInChildren(parts, true);
+            EXPECT_EQ(parts.size(), 4u) << o->name;
+            for (auto* p : parts) {
+                EXPECT_EQ(p->AIComponent.get(), ai) << o->name << "/" << p->gameObject().name;
+                EXPECT_EQ(p->gameObject().tag, "Flesh");
+            }
+            for (auto& w : ai->waypoints) EXPECT_TRUE(w) << o->name << " has a route point that is not there";
+        }
+        for (const LevelMission::Objective& obj : catalogue->levels[z].objectives)
+            EXPECT_GE(npcs[obj.target], obj.amount) << obj.target;
+        EXPECT_GE(npcs["Civilian"], 1) << "a bystander";
+    }
+}
+
+// ---- the shipped missions' design, played by the bot ------------------------------------------
+
+// One line of the designers' table for the NPCs of a mission's zone: who can hurt the player,
+// and which target can get away.
+struct ZoneThreats {
+    std::string threats, escape;
+};
+
+std::string metres(float m) { return std::to_string(static_cast<int>(std::lround(m))) + " m"; }
+
+bool bindsTo(const std::vector<Binding>& calls, const std::string& text) {
+    return std::any_of(calls.begin(), calls.end(), [&](const Binding& b) { return b.text == text; });
+}
+
+ZoneThreats threatsOf(const std::vector<CharacterDamage*>& npcs, const LevelManager& lm) {
+    int onSight = 0, onAlarm = 0, whenHit = 0;
+    std::vector<std::string> hunts;  // "Gangster 60 s after arriving"
+    float reach = 0;
+    std::vector<std::string> escapes;
+    for (CharacterDamage* cd : npcs) {
+        GameObject& o = cd->gameObject();
+        const auto* ai = o.GetComponent<NpcController>();
+        const NpcAttack* gun = ai ? ai->attack.get() : nullptr;
+        const auto* ears = o.GetComponent<ShotAlarm>();
+        if (gun) {
+            reach = std::max(reach, gun->range);
+            if (ai->faction == NpcController::kHostileFaction) ++onSight;
+            else if (ears && ears->huntOnAlarm) ++onAlarm;
+            else ++whenHit;
+            std::vector<TimelinePlayer*> clocks;
+            o.GetComponents(clocks);
+            for (const TimelinePlayer* c : clocks)
+                if (bindsTo(c->onStopped, "NpcController.HuntPlayer")) {
+                    const std::string h = o.name + " " + std::to_string(static_cast<int>(std::lround(c->duration))) + " s after arriving";
+                    if (std::find(hunts.begin(), hunts.end(), h) == hunts.end()) hunts.push_back(h);
+                }
+        }
+        if (!o.GetComponent<EvadeAI>() || !TargetFinder::objectiveOpen(lm, o.name)) continue;
+        std::vector<std::string> when;
+        if (ears && bindsTo(ears->onAlarmed, "EvadeAI.evade")) when.push_back("at a shot heard within " + metres(ears->hearingRange));
+        std::vector<TimelinePlayer*> clocks;
+        o.GetComponents(clocks);
+        for (const TimelinePlayer* c : clocks)
+            if (bindsTo(c->onStopped, "EvadeAI.evade"))
+                when.push_back(std::to_string(static_cast<int>(std::lround(c->duration))) + " s after arriving");
+        std::string line = o.name + " runs";
+        for (size_t i = 0; i < when.size(); ++i) line += (i ? " or " : " ") + when[i];
+        if (std::find(escapes.begin(), escapes.end(), line) == escapes.end()) escapes.push_back(line);
+    }
+    ZoneThreats t;
+    auto add = [&](int n, const std::string& what) {
+        if (n) t.threats += (t.threats.empty() ? "" : "; ") + std::to_string(n) + " " + what;
+    };
+    add(onSight, "fire on sight");
+    add(onAlarm, "hunt the shooter when alarmed");
+    add(whenHit, "fire back when hit");
+    if (reach > 0) t.threats += ", reach " + metres(reach);
+    for (const std::string& h : hunts) t.threats += "; " + h + " comes hunting";
+    if (t.threats.empty()) t.threats = "none";
+    for (const std::string& e : escapes) t.escape += (t.escape.empty() ? "" : "; ") + e;
+    if (t.escape.empty()) t.escape = "none";
+    return t;
+}
+
+std::string secondsText(double s) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f s", s);
+    return b;
+}
+
+TEST_F(LevelBot, EveryMissionIsWonAtItsOwnPaceAndTheDesignersTableIsCurrent) {
+    auto b = bot();
+    std::string table =
+        "# Missions\n\n"
+        "Generated by the autoplay test (`test_autoplay`, "
+        "LevelBot.EveryMissionIsWonAtItsOwnPaceAndTheDesignersTableIsCurrent) from the shipped level data\n"
+        "and the bot's own runs; the test fails when this file is stale. Refresh it by copying\n"
+        "`build/MISSIONS.md` here after a run.\n\n"
+        "| # | Idea | Area | Targets | Threats | Escape | Time limit | Bot time | Bot shots (hits, heads) | HP lost |\n"
+        "|---|---|---|---|---|---|---|---|---|---|\n";
+    std::vector<std::pair<double, int>> times;
+    for (int q = 0; q < 12; ++q) {
+        SCOPED_TRACE("quest " + std::to_string(q));
+        const MissionReport r = b->play(MissionId::quest(q));
+        EXPECT_TRUE(r.won()) << r.line();
+        // The zone's NPCs as the level builds them: the kills turned some into corpses, so the
+        // mission is set up once more to read them.
+        std::string error;
+        ASSERT_TRUE(b->setUp(MissionId::quest(q), error)) << error;
+        LevelManager* lm = LevelManager::inst.get();
+        ASSERT_NE(lm, nullptr);
+        const LevelMission* catalogue = lm->GetComponent<LevelMission>();
+        ASSERT_NE(catalogue, nullptr);
+        const LevelMission::Levels& level = catalogue->levels.at(static_cast<size_t>(q));
+        std::string targets;
+        for (const LevelMission::Objective& o : level.objectives)
+            targets += (targets.empty() ? "" : ", ") + o.target + " x" + std::to_string(o.amount);
+        std::vector<CharacterDamage*> npcs;
+        if (GameObject* zone = lm->zoneEnemies.at(static_cast<size_t>(q)).get()) zone->GetComponentsInChildren(npcs, true);
+        const ZoneThreats t = threatsOf(npcs, *lm);
+        table += "| " + std::to_string(q + 1) + " | " + level.idea + " | " + level.area + " | " + targets + " | " +
+                 t.threats + " | " + t.escape + " | " + std::to_string(static_cast<int>(level.timeLimit)) + " s | " +
+                 secondsText(r.gameSeconds) + " | " + std::to_string(r.shots) + " (" + std::to_string(r.hits) + ", " +
+                 std::to_string(r.headShots) + ") | " + std::to_string(r.damageTaken) + " |\n";
+        times.emplace_back(r.gameSeconds, q);
+    }
+    // No two missions last the same: each takes at least 10 % longer than the next shorter one.
+    std::sort(times.begin(), times.end());
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i].first, times[i - 1].first * 1.1)
+            << "quest " << times[i].second << " (" << times[i].first << " s) against quest " << times[i - 1].second
+            << " (" << times[i - 1].first << " s)";
+
+    const std::filesystem::path fresh = std::filesystem::path(SCOPELINE_BINARY_DIR) / "MISSIONS.md";
+    std::ofstream(fresh) << table;
+    std::ifstream shipped(std::filesystem::path(SCOPELINE_SOURCE_DIR) / "docs" / "MISSIONS.md");
+    const std::string current((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(current, table) << "docs/MISSIONS.md is stale: copy " << fresh << " over it";
+}
+
+TEST_F(LevelBot, ACarelessPlayerIsHurtInSixMissionsAndATargetGetsAwayInFour) {
+    std::vector<int> hurt, escaped;
+    for (int q = 0; q < 12; ++q) {
+        auto b = bot();
+        startMission(*b, MissionId::quest(q));
+        const float limit = b->level()->timeLeft;
+        b->waitForOutcome(limit + 2);  // standing idle through the clock, or until the mission ends
+        if (b->damageTaken() > 0) hurt.push_back(q);
+        // No shot fired: a failed level with the clock and the player still going is an escape.
+        LevelManager* lm = b->level();
+        ASSERT_NE(lm, nullptr);
+        if (lm->failed()) escaped.push_back(q);
+        EXPECT_EQ(b->shotsFired(), 0);
+    }
+    auto list = [](const std::vector<int>& v) {
+        std::string s;
+        for (int q : v) s += " " + std::to_string(q);
+        return s;
+    };
+    EXPECT_GE(hurt.size(), 6u) << "hurt in quests" << list(hurt);
+    EXPECT_GE(escaped.size(), 4u) << "a target escaped in quests" << list(escaped);
 }
 
 }  // namespace

@@ -53,11 +53,6 @@ protected:
     }
     // Frames of exactly one physics step each.
     void steps(int n) { frames(n, Time::fixedDeltaTime); }
-    bool logged(const std::string& text) const {
-        for (auto& l : rt->log().lines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
 };
 
 }  // namespace scope::test
