@@ -65,6 +65,7 @@ void BulletCamShot::Update() {
         return;
     }
     Time& time = runtime().time();
+    runtime().audio().duckFor(kDuckAfterFlight);  // the music steps back for the flight and the hit
     GameObject* t = target.get();
     if (t && distance(b->transform().position(), t->transform().position()) < kSlowDistance)
         time.setTimeScale(kSlowTimeScale, "bullet camera");

@@ -19,6 +19,7 @@ public:
     static constexpr float kSlowTimeScale = 0.02f;
     // Degrees per second of game time the bullet mesh spins about its flight axis.
     static constexpr float kSpinSpeed = 1800.0f;
+    static constexpr double kDuckAfterFlight = 1.5;  // real seconds the music stays down after the flight
 
     Ref<GameObject> attackPoint;  // where the bullet object is spawned, with its rotation
     PrefabRef bullet;             // template of the bullet object

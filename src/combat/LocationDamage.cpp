@@ -97,6 +97,7 @@ void LocationDamage::executeApplyDamage(float damage, Vec3 attackDir, Vec3 attac
     if (!cd || cd->hitPoints > 0) return;
     if (!(distance(me->transform().position(), attackerPos) < headShotRange)) return;
     PositionalSound::Play(runtime(), headShot, me->transform().position(), 0.6f, 0.0f, 1.0f, 1.0f, 500.0f);
+    runtime().audio().duckFor(kHeadShotDuck);
     if (sloMoKillChance >= runtime().random().value())
         if (NpcController* ai = AIComponent.get())
             if (PlayerController* p = ai->playerController()) p->BulletTime(sloMoTime);

@@ -20,6 +20,7 @@ public:
     // A special-attack hit from farther than this (metres) launches the bullet camera, and a
     // killing shot from nearer than this plays the head-shot effects.
     static constexpr float kBulletCamDistance = 15.0f;
+    static constexpr double kHeadShotDuck = 2.0;  // real seconds the music steps back after a head shot
     // The kill shot the bullet camera applies: always 500 before the multiplier.
     static constexpr float kKillShotDamage = 500.0f;
 

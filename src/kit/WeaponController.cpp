@@ -97,7 +97,7 @@ bool WeaponController::TryFire() {
     }
     --rounds;
     ++shots_;
-    playClip(fireSound);
+    playClip(fireSound, SoundPriority::PlayerShot);
     Ref<WeaponController> self(this);
     KitHooks::weaponFired.emit(*this);
     if (!self) return true;
@@ -161,10 +161,10 @@ Routine WeaponController::reloadRoutine() {
 
 void WeaponController::announceAmmo() { KitHooks::ammoChanged.emit(*this); }
 
-void WeaponController::playClip(const AudioClipRef& clip) {
+void WeaponController::playClip(const AudioClipRef& clip, SoundPriority priority) {
     if (clip.empty()) return;
-    if (auto* src = GetComponent<AudioSource>(); src && src->isActiveAndEnabled()) src->PlayOneShot(clip);
-    else PlayClipAtPoint(runtime(), clip, transform().position());
+    if (auto* src = GetComponent<AudioSource>(); src && src->isActiveAndEnabled()) src->PlayOneShot(clip, 1, priority);
+    else PlayClipAtPoint(runtime(), clip, transform().position(), 1, priority);
 }
 
 }  // namespace scope

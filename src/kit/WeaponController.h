@@ -72,7 +72,7 @@ private:
     Routine reloadRoutine();
     bool firstHitPastShooter(Vec3 origin, Vec3 dir, RaycastHit& out) const;
     void announceAmmo();
-    void playClip(const AudioClipRef& clip);
+    void playClip(const AudioClipRef& clip, SoundPriority priority = SoundPriority::Effect);
     bool reloading_ = false;
     RoutineHandle reloadHandle_;
     double lastShotTime_ = -1e9;

@@ -399,6 +399,7 @@ void Runtime::frame(float unscaledDt) {
     time_.unscaledTime += unscaledDt;
     time_.time += static_cast<double>(unscaledDt) * time_.timeScale();
     ++time_.frameCount;
+    audio_.now = time_.unscaledTime;
     scheduler_.gameTime = time_.time;
     scheduler_.realTime = time_.unscaledTime;
     scheduler_.frame = time_.frameCount;

@@ -138,6 +138,8 @@ bool DesktopApp::start(std::string& error) {
     o.followWallClock = !d.cl.clockStart;
     if (d.cl.clockStart) o.clockStart = *d.cl.clockStart;
     o.fps = d.cl.fps;
+    // A player's hands sway; a script's aim is exact unless it asks for the sway.
+    o.sway = d.cl.sway || d.cl.script.empty();
     d.host = std::make_unique<GameHost>(o);
     Runtime& rt = d.host->runtime();
     if (!d.cl.noRecord) {

@@ -35,16 +35,20 @@ public:
     void Play();
     void Stop() { playing_ = false; ++playId_; }
     void PlayOneShot(const AudioClipRef& c, float volumeScale = 1);
+    void PlayOneShot(const AudioClipRef& c, float volumeScale, SoundPriority priority);
     bool isPlaying() const { return playing_; }
     // Bumps on every Play/Stop so the output back end can tell restarts apart.
     uint32_t playId() const { return playId_; }
 
 private:
+    SoundPriority priority(bool looping) const;
+
     bool playing_ = false;
     uint32_t playId_ = 0;
 };
 
 // A one-shot at a world position, like a shot or an impact.
-void PlayClipAtPoint(Runtime& rt, const AudioClipRef& clip, Vec3 position, float volume = 1);
+void PlayClipAtPoint(Runtime& rt, const AudioClipRef& clip, Vec3 position, float volume = 1,
+                     SoundPriority priority = SoundPriority::Effect);
 
 }  // namespace scope

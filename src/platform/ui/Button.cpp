@@ -14,7 +14,7 @@ bool Button::tappable() const {
 
 void Button::click() {
     Ref<Button> self(this);
-    if (!clickSound.empty()) runtime().audio().play({clickSound.name, 1, 1, false, {}, 0});
+    if (!clickSound.empty()) runtime().audio().play({clickSound.name, 1, 1, false, {}, 0, gameObject().name, SoundPriority::Interface});
     auto bindings = onClick;  // an operation may destroy this button
     for (const Binding& b : bindings) b.invoke(this);
     if (!self) return;

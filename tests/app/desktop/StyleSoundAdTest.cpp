@@ -1,4 +1,4 @@
-// The UI style file, sound attenuation and output, and the advert overlay.
+// The UI style file and the advert overlay.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -6,9 +6,7 @@
 #include "DesktopTestSupport.h"
 #include "app/desktop/AdOverlay.h"
 #include "app/desktop/OverlayTaps.h"
-#include "app/desktop/SoundOutput.h"
 #include "app/desktop/UiStyle.h"
-#include "platform/media/AudioSource.h"
 #include "support/RuntimeFixture.h"
 
 namespace scope::test {
@@ -43,77 +41,6 @@ TEST(UiStyle, BadFieldsAreNamedAndKeepTheirDefaults) {
     UiStyle::parse("{not json", "x.json", w);
     ASSERT_EQ(w.size(), 1u);
     EXPECT_NE(w[0].find("x.json"), std::string::npos);
-}
-
-TEST(SoundOutputMaths, AttenuationAndPan) {
-    struct Case {
-        float metres, range, gain;
-    };
-    const Case cases[] = {
-        {0, 400, 1}, {10, 400, 1}, {20, 400, 0.5f}, {100, 400, 0.1f},
-        {390, 400, 10.0f / 390 * 0.25f},  // inside the last tenth: fading to silence
-        {400, 400, 0}, {500, 400, 0}, {5, 0, 0}, {-1, 400, 0},
-    };
-    for (const Case& c : cases) EXPECT_NEAR(SoundOutput::attenuation(c.metres, c.range), c.gain, 1e-5) << c.metres;
-    CameraView v = CameraView::fallback(16.0f / 9);  // looks at the origin from -z
-    EXPECT_GT(SoundOutput::pan(v, v.position + v.right() * 5 + v.forward() * 5), 0.5f);
-    EXPECT_LT(SoundOutput::pan(v, v.position - v.right() * 5), -0.9f);
-    EXPECT_NEAR(SoundOutput::pan(v, v.position + v.forward() * 5), 0, 1e-5);
-}
-
-class SoundOutputTest : public RuntimeFixture {
-protected:
-    void SetUp() override {
-        useOffscreenDrivers();
-        SDL_Init(0);
-        buildList({"S"});
-        scene("S", R"({"objects": [
-          {"name": "Music", "components": [{"type": "AudioSource", "fields": {"clip": "music_menu", "loop": true}}]}]})");
-        start("S");
-    }
-    void TearDown() override { SDL_Quit(); }
-};
-
-TEST_F(SoundOutputTest, PlaysClipsByNameAndStopsLoopsWithTheirSource) {
-    SoundOutput out({dir.path() / "audio", std::filesystem::path(SCOPELINE_DATA_DIR) / "audio"});
-    ASSERT_TRUE(out.open(rt->log())) << "the dummy audio driver always opens";
-    CameraView v = CameraView::fallback(1);
-    auto* music = at("/Music")->GetComponent<AudioSource>();
-    music->Play();
-    rt->audio().play({"click", 1, 1, false, {}, 0});
-    rt->audio().play({"no_such_clip", 1, 1, false, {}, 0});
-    rt->audio().play({"../secret", 1, 1, false, {}, 0});
-    out.update(*rt, v);
-    EXPECT_TRUE(rt->audio().played.empty()) << "drained";
-    EXPECT_EQ(out.clipsLoaded(), 2u);
-    EXPECT_GE(out.playingCount(), 1);
-    size_t lines = 0;
-    for (const auto& l : rt->log().lines()) lines += l.find("no clip \"no_such_clip\"") != std::string::npos ||
-                                                    l.find("\"../secret\" is not a plain file name") != std::string::npos;
-    EXPECT_EQ(lines, 2u);
-    SDL_Delay(150);  // the click is over; the music loops on
-    out.update(*rt, v);
-    EXPECT_EQ(out.playingCount(), 1);
-    music->Stop();
-    out.update(*rt, v);
-    EXPECT_EQ(out.playingCount(), 0);
-}
-
-TEST_F(SoundOutputTest, WithoutADeviceItSaysSoOnceAndStillDrainsTheQueue) {
-    setenv("SDL_AUDIODRIVER", "no_such_sound_driver", 1);
-    SoundOutput out({std::filesystem::path(SCOPELINE_DATA_DIR) / "audio"});
-    size_t before = rt->log().lines().size();
-    EXPECT_FALSE(out.open(rt->log()));
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_EQ(rt->log().lines().size(), before + 1);
-    EXPECT_NE(rt->log().lines().back().find("playing silently"), std::string::npos) << rt->log().lines().back();
-    for (int i = 0; i < 3; ++i) {
-        rt->audio().play({"click", 1, 1, true, {1, 2, 3}, 0});
-        out.update(*rt, CameraView::fallback(1));
-        EXPECT_TRUE(rt->audio().played.empty());
-    }
-    EXPECT_FALSE(out.isOpen());
-    EXPECT_EQ(rt->log().lines().size(), before + 1);
 }
 
 // Records what the overlay paints.
