@@ -56,6 +56,7 @@ struct DesktopApp::Impl {
     UiLayout layout;
     DesktopInput input;
     OverlayTaps overlayTaps;
+    std::string shownScene;  // the scene of the last frame put on the screen
     bool sdlInit = false;
 
     ~Impl() {
@@ -226,8 +227,14 @@ void DesktopApp::render() {
 
 void DesktopApp::present() {
     Impl& d = *impl_;
-    if (d.offscreen) return;  // the picture is for the file; the hidden window shows nothing
-    d.window.swap();
+    if (!d.offscreen) d.window.swap();  // offscreen, the picture is for the file
+    // The first frame of a new scene is on the screen now: clicks from before it were meant
+    // for the screen that is gone.
+    const std::string& scene = d.host->runtime().activeScene();
+    if (scene != d.shownScene) {
+        d.shownScene = scene;
+        d.input.screenShownAt(SDL_GetTicks());
+    }
 }
 
 void DesktopApp::finishDrawing() { glFinish(); }
@@ -275,10 +282,8 @@ int DesktopApp::run() {
         if (framesLeft > 0) --framesLeft;
         pumpEvents();
         step(fixedDt);
-        if (!d.offscreen) {
-            render();
-            present();
-        }
+        if (!d.offscreen) render();
+        present();
     };
     ScriptRunner runner(rt, fixedDt, fixedStep);
     if (!runner.load(scriptText, d.cl.script.string(), error)) {
