@@ -63,6 +63,26 @@ double processCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The program's flags for its own data folder `dir`, drawing offscreen at 1280 x 720.
+bool parseFlags(const fs::path& dir, scope::CommandLine& cl, benchmark::State& state) {
+    std::string error;
+    if (cl.parse({"--data", dir.string(), "--profile", (dir / "profile").string(), "--screenshot",
+                  (dir / "unused.png").string(), "--size", "1280x720"},
+                 error))
+        return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
+// A few frames that warm the driver's shader and buffer caches.
+void warm(scope::DesktopApp& app) {
+    for (int i = 0; i < 3; ++i) {
+        app.step(1.0f / 60);
+        app.render();
+    }
+    app.finishDrawing();
+}
+
 void BM_DesktopFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -70,22 +90,13 @@ void BM_DesktopFrame(benchmark::State& state) {
     writeCity(dir);
     scope::CommandLine cl;
     std::string error;
-    if (!cl.parse({"--data", dir.string(), "--profile", (dir / "profile").string(), "--screenshot",
-                   (dir / "unused.png").string(), "--size", "1280x720"},
-                  error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!parseFlags(dir, cl, state)) return;
     {
         scope::DesktopApp app(cl);
         if (!app.start(error) || !app.boot(error)) {
             state.SkipWithError(error.c_str());
         } else {
-            for (int i = 0; i < 3; ++i) {  // warm the driver's shader and buffer caches
-                app.step(1.0f / 60);
-                app.render();
-            }
-            app.finishDrawing();
+            warm(app);
             double cpuStart = processCpuSeconds();
             for (auto _ : state) {
                 app.pumpEvents();
@@ -110,6 +121,88 @@ void BM_DesktopFrame(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_DesktopFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The synthetic city with 100 of the game's own people walking loops in front of the camera
+// (the NPC template of a civilian: a jointed, dressed figure of 16 parts and a few worn
+// pieces, posed every frame), against the same city without them, in turns of 20 frames
+// within one run: `crowd_ms` and `city_ms` are wall milliseconds a frame, `ratio` the first
+// over the second.
+void BM_DesktopCrowdFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fs::path dir = fs::temp_directory_path() / ("scopeline-bench-crowd-" + std::to_string(std::random_device{}()));
+    writeCity(dir);
+    {
+        std::ifstream in(fs::path(SCOPELINE_DATA_DIR) / "templates/npcs.json", std::ios::binary);
+        fs::create_directories(dir / "templates");
+        std::ofstream(dir / "templates/npcs.json") << in.rdbuf();
+    }
+    // 100 people in ten rows across the street below the camera, each walking a small loop.
+    std::string people;
+    for (int i = 0; i < 100; ++i) {
+        float x = static_cast<float>(i % 10) * 3.0f - 13.5f, z = static_cast<float>(i / 10) * 3.0f - 130.0f;
+        std::string loop = "L" + std::to_string(i);
+        people += R"({"name": ")" + loop + R"(", "children": [)";
+        for (int k = 0; k < 3; ++k)
+            people += std::string(k ? "," : "") + R"({"name": "W)" + std::to_string(k) + R"(", "position": [)" +
+                      std::to_string(x + (k == 1 ? 2.0f : 0.0f)) + ", 0, " + std::to_string(z + (k == 2 ? 2.0f : 0.0f)) + "]}";
+        people += R"(]}, {"template": "NpcCivilian", "name": "P", "position": [)" + std::to_string(x) + ", 0, " +
+                  std::to_string(z) + R"(], "components": [{"type": "PathMover", "fields": {"waypoints": ["/Crowd/)" + loop +
+                  R"(/W0", "/Crowd/)" + loop + R"(/W1", "/Crowd/)" + loop + R"(/W2"], "loop": true, "moveOnStart": true, "speed": 1.4}}]},)";
+    }
+    people.pop_back();
+    {
+        // The crowd joins the city's scene under one object that the turns switch on and off.
+        std::ifstream in(dir / "scenes/City.json");
+        std::string city((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        city.replace(0, city.find('['), R"({"include": ["templates/npcs.json"], "objects": )");
+        const std::string objects = R"("objects": [)";
+        city.insert(city.find(objects) + objects.size(), R"({"name": "GameManager"}, {"name": "Crowd", "children": [)" + people + "]},\n");
+        // Closer to the street than the city view: the people fill the lower half of the picture.
+        const std::string cam = R"("position": [0, 60, -160], "rotation": [18, 0, 0])";
+        city.replace(city.find(cam), cam.size(), R"("position": [0, 7, -150], "rotation": [12, 0, 0])");
+        std::ofstream(dir / "scenes/City.json") << city;
+    }
+    scope::CommandLine cl;
+    std::string error;
+    if (!parseFlags(dir, cl, state)) return;
+    {
+        scope::DesktopApp app(cl);
+        if (!app.start(error) || !app.boot(error)) {
+            state.SkipWithError(error.c_str());
+        } else {
+            scope::GameObject* crowd = app.host().runtime().FindPath("/Crowd");
+            warm(app);
+            double crowdMs = 0, cityMs = 0;
+            int crowdFrames = 0, cityFrames = 0, turn = 0;
+            for (auto _ : state) {
+                bool on = (turn++ / 20) % 2 == 0;
+                if (crowd && crowd->activeSelf() != on) crowd->SetActive(on);
+                auto start = std::chrono::steady_clock::now();
+                app.pumpEvents();
+                app.step(1.0f / 60);
+                app.render();
+                app.finishDrawing();
+                double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                (on ? crowdMs : cityMs) += ms;
+                ++(on ? crowdFrames : cityFrames);
+            }
+            if (crowdFrames && cityFrames) {
+                state.counters["crowd_ms"] = crowdMs / crowdFrames;
+                state.counters["city_ms"] = cityMs / cityFrames;
+                state.counters["ratio"] = (crowdMs / crowdFrames) / (cityMs / cityFrames);
+            }
+            if (const char* shot = std::getenv("SCOPELINE_BENCH_SCREENSHOT"); shot && *shot) {
+                if (crowd) crowd->SetActive(true);
+                app.step(1.0f / 60);
+                app.render();
+                if (!app.saveScreenshot(shot, error)) state.SkipWithError(error.c_str());
+            }
+        }
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_DesktopCrowdFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The shipped level scene playing mission 1 from its vantage point: the city, the NPCs of
 // the mission, the HUD and the touch controls, with the sun's shadow and the edge filter.

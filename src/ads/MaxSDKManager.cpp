@@ -6,6 +6,7 @@
 #include "ads/AnalyticsEvents.h"
 #include "platform/devices/ServicesSystem.h"
 #include "state/boot/EmptyScene.h"
+#include "state/boot/PrivacyPolicy.h"
 #include "state/StoredValues.h"
 #include "state/stored_keys.h"
 
@@ -82,6 +83,18 @@ void MaxSDKManager::Start() {
     // A later copy is only destroyed at the end of its first frame; it must not take over the
     // network's initialised handler before that.
     if (instance.get() != this) return;
+    // No advert (and no ad network that may read the advertising identifier) while the
+    // consent screen waits for the player's answer.
+    if (PrivacyPolicy::awaitingConsent(runtime())) return;
+    startNetwork();
+}
+
+void MaxSDKManager::Update() {
+    if (!networkStarted_ && instance.get() == this && !PrivacyPolicy::awaitingConsent(runtime())) startNetwork();
+}
+
+void MaxSDKManager::startNetwork() {
+    networkStarted_ = true;
     AdNetwork& net = ads();
     net.setInitializedHandler([self = Ref<MaxSDKManager>(this)] {
         if (MaxSDKManager* m = self.get()) m->OnSdkInitialized();

@@ -50,6 +50,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;  // starts the network once consent is given
 
     // Shows the interstitial if one is ready, else does nothing (no load, no message). The
     // completion action is accepted for callers that want to pass one; none does, and the
@@ -74,7 +75,10 @@ private:
     std::function<void(A...)> handler(void (MaxSDKManager::*fn)(A...));
     // Adds one failure and schedules `loadOp` by name after the back-off.
     void scheduleRetry(std::int32_t& counter, const char* loadOp);
+    bool networkStarted_ = false;  // false while the consent screen waits
 
+    // Hands the network its key and starts it (once the player has agreed to the privacy policy).
+    void startNetwork();
     void OnSdkInitialized();
 
     void InitializeInterstitialAds();

@@ -1,5 +1,7 @@
 #include "frontend/TimeReward.h"
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "frontend/SceneRefs.h"
@@ -18,7 +20,8 @@ void TimeReward::describe(TypeBuilder<TimeReward>& t) {
         .field("rewardCoins", &TimeReward::rewardCoins).unit("coins").atLeast(0)
         .field("sound_touch", &TimeReward::sound_touch)
         .field("coinText", &TimeReward::coinText)
-        .field("popUpPanel", &TimeReward::popUpPanel);
+        .field("popUpPanel", &TimeReward::popUpPanel)
+        .field("countdownText", &TimeReward::countdownText);
     t.op("ClaimReward", &TimeReward::ClaimReward).op("Play_ButtonClickSound", &TimeReward::Play_ButtonClickSound);
 }
 
@@ -38,9 +41,21 @@ void TimeReward::Update() {
     const Clock::time_point now = runtime().platform().now();
     if (targetTime.running(now)) {
         remainingTime = targetTime.remaining(now);
-    } else if (Button* b = claimButtom.get()) {
-        b->interactable = true;
+        showCountdown();
+    } else {
+        if (Button* b = claimButtom.get()) b->interactable = true;
+        frontend::setText(countdownText, "FREE GIFT");
     }
+}
+
+void TimeReward::showCountdown() {
+    // Whole seconds rounded up, so the label never reads 00:00 while the gift is still shut.
+    using namespace std::chrono;
+    const auto left = ceil<seconds>(remainingTime).count();
+    char text[32];
+    std::snprintf(text, sizeof text, "GIFT IN %02lld:%02lld", static_cast<long long>(left / 60),
+                  static_cast<long long>(left % 60));
+    frontend::setText(countdownText, text);
 }
 
 void TimeReward::ClaimReward() {

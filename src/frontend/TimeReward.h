@@ -23,6 +23,7 @@ public:
     AudioClipRef sound_touch;      // click
     Ref<Text> coinText;            // message after a claim
     Ref<GameObject> popUpPanel;    // shown after a claim
+    Ref<Text> countdownText;       // the wait left ("GIFT IN 04:59"), or "FREE GIFT" once it opens
 
     static void describe(TypeBuilder<TimeReward>& t);
 
@@ -36,6 +37,8 @@ public:
     Clock::duration remaining() const { return remainingTime; }
 
 private:
+    void showCountdown();
+
     ClaimTimer targetTime;
     Clock::duration remainingTime{};
 };

@@ -139,23 +139,23 @@ void WeaponManager::showUnlockedButtons(bool withRewardPanel) {
     if (withRewardPanel) showRewardPanel();
 }
 
-void WeaponManager::showLockedButtons(bool hidePlay) {
+void WeaponManager::showLockedButtons() {
     setActive(lockPanel, true);
     if (Button* p = playBtn.get()) {
         p->interactable = false;
-        if (hidePlay) p->gameObject().SetActive(false);
+        p->gameObject().SetActive(false);
     }
     setActive(unlockBtn, true);
     if (Button* b = buyBtn.get()) b->gameObject().SetActive(true);
 }
 
-void WeaponManager::applyButtonState(bool withRewardPanel, bool hidePlayWhenLocked) {
+void WeaponManager::applyButtonState(bool withRewardPanel) {
     const Weapon* w = shown();
     if (!w) return;
     if (w->Unlocked)
         showUnlockedButtons(withRewardPanel);
     else
-        showLockedButtons(hidePlayWhenLocked);
+        showLockedButtons();
 }
 
 void WeaponManager::setStatBar(const Ref<GameObject>& bar, int value, int maximum) {
@@ -225,7 +225,7 @@ void WeaponManager::updateLockStatus() {
         showUnlockedButtons(FirstTime);
         rt.log().Log("updateLockStatus If " + std::to_string(count));
     } else {
-        showLockedButtons(true);
+        showLockedButtons();
         rt.log().Log("updateLockStatus Else");
     }
 }
@@ -271,7 +271,9 @@ void WeaponManager::NextWeapon() {
     if (weapons.empty()) return;
     count = count + 1 >= static_cast<int>(weapons.size()) ? 0 : count + 1;
     UpdateStats();
-    applyButtonState(false, false);  // a locked rifle keeps the play button in view, greyed
+    markShown();
+    // A locked rifle hides the play button however it was reached, as a tab or the start does.
+    applyButtonState(false);
 }
 
 void WeaponManager::PreviousWeapon() {
@@ -280,7 +282,15 @@ void WeaponManager::PreviousWeapon() {
     if (weapons.empty()) return;
     count = count <= 0 ? static_cast<int>(weapons.size()) - 1 : count - 1;
     UpdateStats();
-    applyButtonState(false, true);
+    markShown();
+    applyButtonState(false);
+}
+
+void WeaponManager::markShown() {
+    // The tab under the rifle on show is the one underlined, whether it was reached by its tab
+    // or by the arrows.
+    for (const Ref<GameObject>& marker : SelectedGun) setActive(marker, false);
+    if (const Ref<GameObject>* marker = frontend::entry(SelectedGun, count)) setActive(*marker, true);
 }
 
 void WeaponManager::ChooseWeapon(int id) {
@@ -289,7 +299,8 @@ void WeaponManager::ChooseWeapon(int id) {
     UpdateStats();
     if (const Ref<GameObject>* gun = frontend::entry(Guns, id))
         if (GameObject* g = gun->get()) g->transform().setEulerAngles(displayPose(id));
-    applyButtonState(false, true);
+    markShown();
+    applyButtonState(false);
 }
 
 void WeaponManager::HighlightWeapon(int id) {

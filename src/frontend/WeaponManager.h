@@ -123,8 +123,9 @@ private:
     bool validRifle(int id, const char* op);
     bool unlockShown();
     void showUnlockedButtons(bool withRewardPanel);
-    void showLockedButtons(bool hidePlay);
-    void applyButtonState(bool withRewardPanel, bool hidePlayWhenLocked);
+    void showLockedButtons();
+    void applyButtonState(bool withRewardPanel);
+    void markShown();  // underlines the tab of the rifle on show
     void showRewardPanel();
     void setStatBar(const Ref<GameObject>& bar, int value, int maximum);
     void setModelActive(int i, bool on);

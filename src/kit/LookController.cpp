@@ -86,7 +86,7 @@ Quat LookController::viewRotation() const {
     // Euler angles add: the roll of the base is applied first, about the view axis, so it
     // never moves the point the view centre lies on.
     Vec3 e = baseRotation.eulerAngles();
-    return Quat::euler(e.x - lookOffset.y, e.y + lookOffset.x, e.z);
+    return Quat::euler(e.x - lookOffset.y - sway.y, e.y + lookOffset.x + sway.x, e.z);
 }
 
 void LookController::apply() {
@@ -106,7 +106,7 @@ bool LookController::aimAt(Vec3 world) {
     float yaw = std::atan2(d.x, d.z) * kRadToDeg;
     float pitch = -std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg;  // down positive
     Vec3 e = baseRotation.eulerAngles();
-    Vec2 want{wrap180(yaw - e.y), wrap180(e.x - pitch)};
+    Vec2 want{wrap180(yaw - e.y - sway.x), wrap180(e.x - pitch - sway.y)};
     lookOffset = want;
     apply();
     return std::fabs(wrap180(lookOffset.x - want.x)) < 1e-3f && std::fabs(lookOffset.y - want.y) < 1e-3f;

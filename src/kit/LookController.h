@@ -22,6 +22,9 @@ public:
     int questNumber = 0;           // the quest number the game read on the first frame
     Ref<GameObject> cameraObject;  // the object turned; this object if unset
     Ref<PlayerController> player;  // for the scope state; found in the scene if unset
+    // The scope's drift (ScopeSway), degrees of yaw and pitch on top of the offset; aimAt
+    // allows for it, so an aimed shot still goes where it was aimed.
+    Vec2 sway;
 
     static void describe(TypeBuilder<LookController>& t);
 

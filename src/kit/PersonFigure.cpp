@@ -27,6 +27,8 @@ constexpr float kBlendSeconds = 0.25f;
 constexpr float kFallSeconds = 0.8f;
 // Metres a second of movement below which a walker counts as standing.
 constexpr float kStandingSpeed = 0.15f;
+// Metres a second above which a person moved without a state that says how runs.
+constexpr float kRunningSpeed = 2.5f;
 
 // Seeded choices for a varied crowd. No grey jackets and no red caps: those are kept for
 // the targets the briefings describe.
@@ -221,7 +223,8 @@ Animator* PersonFigure::source() {
     return GetComponentInChildren<Animator>(true);
 }
 
-Stance PersonFigure::stanceFor(const Animator& a, bool moving, bool aiming) {
+Stance PersonFigure::stanceFor(const Animator& a, float speed, bool aiming) {
+    const bool moving = speed > kStandingSpeed;
     const std::string& st = a.state();
     int anim = a.GetInteger("AnimState");
     if (a.GetBool("Dead") || anim == 4) return Stance::Dead;
@@ -232,6 +235,7 @@ Stance PersonFigure::stanceFor(const Animator& a, bool moving, bool aiming) {
     if (st == "sit" || st == "Sit") return Stance::Sit;
     if (anim == 3) return Stance::Stance;
     if (aiming) return Stance::Aim;
+    if (moving) return speed > kRunningSpeed ? Stance::Run : Stance::Walk;
     return Stance::Idle;
 }
 
@@ -258,7 +262,8 @@ void PersonFigure::Update() {
             if (an && !an->isActiveAndEnabled()) return;
             NpcController* ai = controller_.get();
             bool aiming = ai && ai->isActiveAndEnabled() && attack_ && ai->target && (ai->huntPlayer || ai->damaged);
-            next = an ? stanceFor(*an, speed > kStandingSpeed, aiming) : (speed > kStandingSpeed ? Stance::Walk : Stance::Idle);
+            next = an ? stanceFor(*an, speed, aiming) : speed > kRunningSpeed ? Stance::Run
+                                                  : speed > kStandingSpeed ? Stance::Walk : Stance::Idle;
             break;
         }
         case Hold::idle: next = Stance::Idle; break;

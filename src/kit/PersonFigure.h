@@ -8,7 +8,8 @@
 // Its states choose the stance: "Dead" or "AnimState" 4 dead; "Terified" terrified; "Fear"
 // cowering (or a hunched hurry while moving); "AnimState" 2, the bool "run" or the state
 // "run" running; "AnimState" 1, "walk" or "walk" walking; "AnimState" 3 the tutorial
-// target's stance; a controller hunting its target aims. A disabled animator freezes the
+// target's stance; a controller hunting its target aims; moved by anything else (a path
+// mover, a script) it walks, or runs above 2.5 m/s. A disabled animator freezes the
 // pose (the bullet camera's frozen target) until it dies. Changes blend over the animator's
 // cross-fade, or a quarter second. The walking cycle advances with the distance the object
 // moved, so the feet do not slide.
@@ -64,7 +65,7 @@ public:
     void Update() override;
 
     // The stance the animator's states stand for, as described above.
-    static Stance stanceFor(const Animator& a, bool moving, bool aiming);
+    static Stance stanceFor(const Animator& a, float speed, bool aiming);
 
     Stance stance() const { return stance_; }
     const Pose& pose() const { return pose_; }

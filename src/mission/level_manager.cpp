@@ -3,6 +3,8 @@
 // part of the controller uses.
 #include "mission/level_manager.h"
 
+#include <algorithm>
+
 #include "ads/AnalyticsEvents.h"
 #include "ads/MaxSDKManager.h"
 #include "kit/InputState.h"
@@ -72,6 +74,7 @@ void LevelManager::describe(TypeBuilder<LevelManager>& t) {
         .field("FadeImage", &LevelManager::FadeImage)
         .field("Cars", &LevelManager::Cars)
         .field("arrow", &LevelManager::arrow)
+        .field("briefingMarkers", &LevelManager::briefingMarkers)
         .field("FPSWeapon", &LevelManager::FPSWeapon)
         .field("StartCutScene", &LevelManager::StartCutScene)
         .field("FPSmain", &LevelManager::FPSmain)
@@ -250,10 +253,11 @@ void LevelManager::setLevelProperties(int quest) {
     if (no && !Tutorial_Yes) StartRoutine(waitForCutScene(0));
 }
 
-void LevelManager::showTargets() {
+void LevelManager::showTargets() { listTargets(*target, *Amount); }
+
+void LevelManager::listTargets(const std::vector<std::string>& names, const std::vector<std::int32_t>& counts) {
     GameObject* panelRoot = TargetPanel.get();
     if (panelRoot) {
-        const std::vector<std::string>& names = *target;
         for (size_t i = 0; i < names.size(); ++i) {
             // A copy: nothing here reparents, but the child list must not move under the loop.
             const std::vector<GameObject*> kinds = panelRoot->children();
@@ -273,13 +277,31 @@ void LevelManager::showTargets() {
                         to->position = from->position;
                     }
                 }
-                const std::int32_t left = i < Amount->size() ? (*Amount)[i] : 0;
+                const std::int32_t left = i < counts.size() ? counts[i] : 0;
                 setText(kind, std::to_string(left));
                 panelPlace += 1;
             }
         }
     }
     panelPlace = 0;
+}
+
+void LevelManager::showStoryTargets(GameObject* chapter) {
+    // A chapter has no catalogue entry: its targets are the people of its quest group, listed
+    // by kind (the scene name) in the order they first appear, with how many of each.
+    if (!chapter) return;
+    std::vector<std::string> names;
+    std::vector<std::int32_t> counts;
+    for (GameObject* person : chapter->children()) {
+        auto at = std::find(names.begin(), names.end(), person->name);
+        if (at == names.end()) {
+            names.push_back(person->name);
+            counts.push_back(1);
+        } else {
+            counts[static_cast<size_t>(at - names.begin())] += 1;
+        }
+    }
+    listTargets(names, counts);
 }
 
 void LevelManager::separateChildEnemies(GameObject* enemies) {
@@ -295,13 +317,6 @@ void LevelManager::disableEnemies() {
 
 void LevelManager::activatingEnemies(int quest) {
     if (GameObject* group = entry(zoneEnemies, quest, "zoneEnemies")) group->SetActive(true);
-}
-
-// Of the target markers only the mission's own shows: the one its success hides.
-void LevelManager::showMissionMarker(int quest) {
-    const int own = successArrow(quest);
-    for (size_t i = 0; i < arrow.size(); ++i)
-        if (GameObject* a = arrow[i].get()) a->SetActive(static_cast<int>(i) == own);
 }
 
 // A mission played at dusk or at night has its sun in its zone group, which wakes only when
@@ -409,6 +424,25 @@ const LevelManager::StoryRow* LevelManager::storyRow(int storyLevel) {
     };
     if (storyLevel < 0 || storyLevel >= kStoryLevelCount) return nullptr;
     return &rows[storyLevel];
+}
+
+int LevelManager::missionArrow(int quest) {
+    // Missions 4, 7 and 11 have a marker of their own that success leaves standing.
+    static const int arrows[kLevelCount] = {0, 1, 2, 3, 4, 6, 7, 5, 11, 12, 13, 8};
+    if (quest < 0 || quest >= kLevelCount) return -1;
+    return arrows[quest];
+}
+
+void LevelManager::showMissionArrow(int quest) {
+    // The arrows of every mission stand in the one city: only the mission played shows its
+    // own, so the player is not sent to a dozen target areas at once.
+    for (const Ref<GameObject>& a : arrow)
+        if (GameObject* o = a.get()) o->SetActive(false);
+    for (size_t i = 0; i < briefingMarkers.size(); ++i)
+        if (GameObject* o = briefingMarkers[i].get()) o->SetActive(static_cast<int>(i) == quest);
+    const int shown = missionArrow(quest);
+    if (shown < 0) return;
+    if (GameObject* a = entry(arrow, shown, "arrow")) a->SetActive(true);
 }
 
 int LevelManager::successArrow(int quest) {

@@ -142,6 +142,9 @@ public:
     Ref<Image> FadeImage;
     Ref<GameObject> Cars;
     std::vector<Ref<GameObject>> arrow;
+    // The briefing's marker over each quest's target area, one per quest number; only the
+    // quest played shows its own.
+    std::vector<Ref<GameObject>> briefingMarkers;
     Ref<GameObject> FPSWeapon;
     Ref<GameObject> StartCutScene;
     Ref<GameObject> FPSmain;
@@ -287,6 +290,9 @@ public:
 private:
     friend struct MissionTestAccess;
 
+    // Opens or closes the settings popup; the HUD goes with it unless the pause menu is open.
+    void toggleSettingsPopUp();
+
     // Story table rows (story levels 0 to 4).
     struct StoryRow {
         Vec3 lookRotation;       // Euler degrees, the look controller's base at level start
@@ -301,14 +307,20 @@ private:
     static const StoryRow* storyRow(int storyLevel);
     // The success arrow of each quest number, -1 none.
     static int successArrow(int quest);
+    // The marker arrow that stands over each quest's target area, -1 none; and showing it
+    // and the quest's briefing marker alone (every one hidden for -1).
+    static int missionArrow(int quest);
+    void showMissionArrow(int quest);
 
     // ---- set-up ----
     void hideHudBehindStatement();
     void setLevelProperties(int questId);
     void showTargets();
+    // Shows the panel entry of each kind named, in order, with its count.
+    void listTargets(const std::vector<std::string>& names, const std::vector<std::int32_t>& counts);
+    void showStoryTargets(GameObject* chapter);
     void separateChildEnemies(GameObject* enemies);
     void activatingEnemies(int quest);
-    void showMissionMarker(int quest);
     void lightWithMissionSky(int quest);
 
     // ---- start ----

@@ -47,25 +47,30 @@ void LevelManager::Resume() {
 
 void LevelManager::Settings() {
     playButtonSound();
-    if (InputState* in = inputState()) in->RequestSettings();
+    // Over the pause menu the game is frozen already: a time toggle here would set it running
+    // behind the settings, so the popup opens at once and time stays stopped.
+    if (paused) toggleSettingsPopUp();
+    else if (InputState* in = inputState()) in->RequestSettings();
 }
 
 void LevelManager::OnChangeSettings() {
     playButtonSound();
-    if (ChangeSettings) {
-        setActive(SettingsPopUp, false);
-        ChangeSettings = false;
-        showGUI();
-    } else {
-        setActive(SettingsPopUp, true);
-        ChangeSettings = true;
-        hideGUI();
-    }
+    toggleSettingsPopUp();
+}
+
+void LevelManager::toggleSettingsPopUp() {
+    ChangeSettings = !ChangeSettings;
+    setActive(SettingsPopUp, ChangeSettings);
+    // Under the pause menu the HUD stays hidden until Resume.
+    if (paused) return;
+    if (ChangeSettings) hideGUI();
+    else showGUI();
 }
 
 void LevelManager::SettingsOk() {
     playButtonSound();
-    if (InputState* in = inputState()) in->RequestSettings();
+    if (paused) toggleSettingsPopUp();
+    else if (InputState* in = inputState()) in->RequestSettings();
     if (auto* s = GetComponent<SoundAndSensitivityManager>()) {
         runtime().settings().SetFloat(keys::MouseSensitivity, s->Sensitivity);
         runtime().settings().SetFloat(keys::VolumeLevel, s->Volume);

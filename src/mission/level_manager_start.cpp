@@ -77,11 +77,13 @@ void LevelManager::Start() {
         log("Level Mode");
         setLevelID(questId);
         disableEnemies();
-        showMissionMarker(questId);
+        showMissionArrow(Tutorial_Yes ? -1 : questId);
         lightWithMissionSky(questId);
         timeLeft = 1500;
         return;
     }
+    // The chapters' targets are not the missions' ones: no mission marker stands in story mode.
+    showMissionArrow(-1);
     if (!storyMode()) return;  // no mode stored: the tutorial, if any, runs alone
 
     // The zone groups hold the level-mode missions' people, gunmen among them, and the clocks
@@ -236,7 +238,10 @@ void LevelManager::setStoryQuest() {
     if (!p) return;
     if (const StoryRow* row = storyRow(storylevel)) {
         copyPose(entry(StoryPlayerPos, row->vantagePoint, "StoryPlayerPos"), p);
-        if (GameObject* m = entry(StoryQuest, storylevel, "StoryQuest")) m->SetActive(true);
+        if (GameObject* m = entry(StoryQuest, storylevel, "StoryQuest")) {
+            m->SetActive(true);
+            showStoryTargets(m);
+        }
     }
     DoSpecialAtttack(0);
 }

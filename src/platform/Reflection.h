@@ -142,7 +142,10 @@ public:
                 readValue(static_cast<Owner*>(self)->*member, v, ctx);
             },
             [member](const void* self) { return Codec<V>::write(static_cast<const Owner*>(self)->*member); },
-            &FieldType<V>::name});
+            &FieldType<V>::name,
+            {},  // unit, range: set by unit(), range() and atLeast() after the field
+            {},
+            {}});
         return *this;
     }
     // Beside a field: the unit and the range of the field just declared.

@@ -52,6 +52,9 @@ public:
         std::filesystem::path dataDir;  // holds build.json and scenes/
         uint64_t seed = 1;
         std::filesystem::path cacheDir;  // files the game can make again (meshes); empty: none
+        // The scope drifts with the shooter's breath (see ScopeSway). Off for scripted and
+        // headless runs, so their aim stays exact, unless asked for.
+        bool sway = false;
     };
     Runtime(Config config, std::unique_ptr<StoredSettings> settings);
     ~Runtime();

@@ -1,12 +1,12 @@
 #include "world/Fear2.h"
 
-#include "platform/media/Animator.h"
+#include "world/WorldMotion.h"
 
 namespace scope {
 SCOPE_REGISTER(Fear2);
 
 void Fear2::Start() {
-    if (auto* animator = GetComponent<Animator>()) animator->SetBool("Terified", true);
+    if (Animator* animator = world::poseAnimator(*this)) animator->SetBool("Terified", true);
 }
 
 }  // namespace scope

@@ -1,12 +1,12 @@
 #include "world/FearMove.h"
 
-#include "platform/media/Animator.h"
+#include "world/WorldMotion.h"
 
 namespace scope {
 SCOPE_REGISTER(FearMove);
 
 void FearMove::Start() {
-    if (auto* animator = GetComponent<Animator>()) animator->SetBool("Fear", true);
+    if (Animator* animator = world::poseAnimator(*this)) animator->SetBool("Fear", true);
 }
 
 }  // namespace scope

@@ -1,12 +1,12 @@
 #include "world/StartMoving.h"
 
-#include "platform/media/Animator.h"
+#include "world/WorldMotion.h"
 
 namespace scope {
 SCOPE_REGISTER(StartMoving);
 
 void StartMoving::Start() {
-    if (auto* animator = GetComponent<Animator>()) animator->SetBool("walk", true);
+    if (Animator* animator = world::poseAnimator(*this)) animator->SetBool("walk", true);
 }
 
 }  // namespace scope

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Runtime.h"
+#include "platform/media/Animator.h"
 
 namespace scope::world {
 
@@ -28,6 +29,13 @@ inline void rotateAround(Transform& t, Vec3 pivot, Vec3 axis, float degrees) {
     Quat turn = Quat::angleAxis(degrees, axis);
     t.setPosition(pivot + turn * (t.position() - pivot));
     t.setRotation((turn * t.rotation()).normalized());
+}
+
+// The animator a level-start pose is set on: the object's own, or, on an NPC whose animator
+// sits on its model child, the first one below it.
+inline Animator* poseAnimator(Component& c) {
+    if (auto* own = c.GetComponent<Animator>()) return own;
+    return c.GetComponentInChildren<Animator>(true);
 }
 
 // Sets every listed object active or inactive, in list order; empty entries are skipped.

@@ -1,4 +1,7 @@
 // The armoury's stat bars and the play button on browsing.
+#include <functional>
+#include <vector>
+
 #include "FrontendFixture.h"
 #include "frontend/WeaponManager.h"
 #include "state/stored_keys.h"
@@ -15,8 +18,8 @@ constexpr const char* kArmoury = R"({"objects": [
             {"name": "C", "firerate": 2, "range": 300, "MagazineSize": 30, "Model": "/C", "price": 200}],
         "FireRateImg": "/Fire", "RangeImg": "/Range", "MagazineImg": "/Mag",
         "NameTxt": "/Name:Text", "playBtn": "/Play:Button", "buyBtn": "/Buy:Button", "unlockBtn": "/Unlock",
-        "lockPanel": "/Lock"}}]},
-    {"name": "A"}, {"name": "B"}, {"name": "C"},
+        "lockPanel": "/Lock", "SelectedGun": ["/TabA", "/TabB", "/TabC"]}}]},
+    {"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "TabA"}, {"name": "TabB"}, {"name": "TabC"},
     {"name": "Fire", "components": [{"type": "Image"}], "children": [{"name": "L", "components": [{"type": "Text"}]}]},
     {"name": "Range", "components": [{"type": "Image"}], "children": [{"name": "L", "components": [{"type": "Text"}]}]},
     {"name": "Mag", "components": [{"type": "Image"}], "children": [{"name": "L", "components": [{"type": "Text"}]}]},
@@ -58,31 +61,39 @@ TEST_F(Armoury, StatLabelsShowTheTableMaximum) {
     EXPECT_TRUE(logged("no rifle at position 7"));
 }
 
-TEST_F(Armoury, LockedRifleGreysPlayWhenBrowsedForwardAndHidesItOtherwise) {
+TEST_F(Armoury, LockedRifleHidesPlayHoweverItIsReachedAndTheTabFollowsTheRifle) {
     EXPECT_EQ(store().GetInt("Dragunov"), 1);
     EXPECT_TRUE(wm()->weapons[0].Unlocked);
     EXPECT_FALSE(wm()->weapons[1].Unlocked);
     Button* play = comp<Button>("/Play");
+    auto tabs = [&] { return std::vector<bool>{active("/TabA"), active("/TabB"), active("/TabC")}; };
 
-    wm()->NextWeapon();  // onto locked B
-    EXPECT_TRUE(active("/Play"));
-    EXPECT_FALSE(play->interactable);
-    EXPECT_TRUE(active("/Buy"));
-    EXPECT_TRUE(active("/Lock"));
-
-    wm()->NextWeapon();  // C, locked
-    wm()->PreviousWeapon();  // back onto locked B
-    EXPECT_FALSE(active("/Play"));
-
-    wm()->PreviousWeapon();  // A, owned
-    EXPECT_TRUE(active("/Play"));
-    EXPECT_TRUE(play->interactable);
-    EXPECT_FALSE(active("/Buy"));
-    EXPECT_FALSE(active("/Lock"));
-
-    wm()->PreviousWeapon();  // wraps to C
-    EXPECT_EQ(wm()->count, 2);
-    EXPECT_FALSE(active("/Play"));
+    struct Step {
+        const char* what;
+        std::function<void()> go;
+        int shown;
+        bool playShown;
+    };
+    const std::vector<Step> steps = {
+        {"next onto locked B", [&] { wm()->NextWeapon(); }, 1, false},
+        {"next onto locked C", [&] { wm()->NextWeapon(); }, 2, false},
+        {"previous back onto B", [&] { wm()->PreviousWeapon(); }, 1, false},
+        {"previous onto owned A", [&] { wm()->PreviousWeapon(); }, 0, true},
+        {"previous wraps to C", [&] { wm()->PreviousWeapon(); }, 2, false},
+        {"next wraps to A", [&] { wm()->NextWeapon(); }, 0, true},
+        {"tab onto locked B", [&] { wm()->ChooseWeapon(1); }, 1, false},
+    };
+    for (const Step& step : steps) {
+        step.go();
+        EXPECT_EQ(wm()->count, step.shown) << step.what;
+        EXPECT_EQ(active("/Play"), step.playShown) << step.what;
+        EXPECT_EQ(play->interactable, step.playShown) << step.what;
+        EXPECT_EQ(active("/Buy"), !step.playShown) << step.what;
+        EXPECT_EQ(active("/Lock"), !step.playShown) << step.what;
+        std::vector<bool> underlined(3, false);
+        underlined[static_cast<size_t>(step.shown)] = true;
+        EXPECT_EQ(tabs(), underlined) << step.what;
+    }
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ class KitFixture : public ::testing::Test, public GameSteps {
 protected:
     TempDir data, profile;
     std::unique_ptr<GameHost> host;
+    HostOptions options;  // what boot() starts from (the seed, the scope's sway)
 
     void SetUp() override { KitHooks::clear(); }
     void TearDown() override {
@@ -80,7 +81,7 @@ protected:
     void boot(const std::string& objects, int warmUp = 3) {
         data.write("build.json", R"({"start": "Range", "scenes": {"Range": "scenes/Range.json"}})");
         data.write("scenes/Range.json", "{\"objects\": " + objects + "}");
-        HostOptions o;
+        HostOptions o = options;
         o.dataDir = data.path();
         o.profileDir = profile.path();
         o.memoryStore = true;

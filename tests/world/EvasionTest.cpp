@@ -359,9 +359,15 @@ struct PoseCase {
 class PoseSetters : public WorldFixture, public ::testing::WithParamInterface<PoseCase> {};
 
 TEST_P(PoseSetters, SetOneAnimatorBoolOnTheFirstFrame) {
-    play(json::array({object("Npc", {}, json::array({component("Animator"), component(GetParam().behaviour)}))}));
-    auto* animator = comp<Animator>("/Npc");
-    for (const char* p : {"walk", "Fear", "Terified"}) EXPECT_EQ(animator->GetBool(p), p == GetParam().parameter) << p;
+    // Its own animator, or on an NPC whose animator sits on the model child, that one.
+    play(json::array({object("Npc", {}, json::array({component("Animator"), component(GetParam().behaviour)})),
+                      object("Figure", {5, 0, 0}, json::array({component(GetParam().behaviour)}),
+                             json::array({object("Model", {}, json::array({component("Animator")}))}))}));
+    for (const char* at : {"/Npc", "/Figure/Model"}) {
+        auto* animator = comp<Animator>(at);
+        for (const char* p : {"walk", "Fear", "Terified"})
+            EXPECT_EQ(animator->GetBool(p), p == GetParam().parameter) << at << " " << p;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Poses, PoseSetters,

@@ -56,6 +56,7 @@ struct DesktopApp::Impl {
     UiLayout layout;
     DesktopInput input;
     OverlayTaps overlayTaps;
+    std::string shownScene;  // the scene of the last frame put on the screen
     bool sdlInit = false;
 
     ~Impl() {
@@ -137,6 +138,8 @@ bool DesktopApp::start(std::string& error) {
     o.followWallClock = !d.cl.clockStart;
     if (d.cl.clockStart) o.clockStart = *d.cl.clockStart;
     o.fps = d.cl.fps;
+    // A player's hands sway; a script's aim is exact unless it asks for the sway.
+    o.sway = d.cl.sway || d.cl.script.empty();
     d.host = std::make_unique<GameHost>(o);
     Runtime& rt = d.host->runtime();
     if (!d.cl.noRecord) {
@@ -224,8 +227,14 @@ void DesktopApp::render() {
 
 void DesktopApp::present() {
     Impl& d = *impl_;
-    if (d.offscreen) return;  // the picture is for the file; the hidden window shows nothing
-    d.window.swap();
+    if (!d.offscreen) d.window.swap();  // offscreen, the picture is for the file
+    // The first frame of a new scene is on the screen now: clicks from before it were meant
+    // for the screen that is gone.
+    const std::string& scene = d.host->runtime().activeScene();
+    if (scene != d.shownScene) {
+        d.shownScene = scene;
+        d.input.screenShownAt(SDL_GetTicks());
+    }
 }
 
 void DesktopApp::finishDrawing() { glFinish(); }
@@ -273,10 +282,8 @@ int DesktopApp::run() {
         if (framesLeft > 0) --framesLeft;
         pumpEvents();
         step(fixedDt);
-        if (!d.offscreen) {
-            render();
-            present();
-        }
+        if (!d.offscreen) render();
+        present();
     };
     ScriptRunner runner(rt, fixedDt, fixedStep);
     if (!runner.load(scriptText, d.cl.script.string(), error)) {

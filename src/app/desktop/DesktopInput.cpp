@@ -146,6 +146,14 @@ void DesktopInput::handle(const SDL_Event& e, Runtime& rt, const OverlayTaps& ov
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                auto before = [](std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) < 0; };
+                // Made before this screen was on show, or the second click of a double click
+                // whose first one ended the screen before: meant for the screen that is gone.
+                if (before(e.button.timestamp, pressesFrom_)) break;
+                if (e.button.clicks >= 2 && before(lastPressAt_, pressesFrom_)) break;
+                lastPressAt_ = e.button.timestamp;
+            }
             if (e.button.button == SDL_BUTTON_LEFT) press(toPixels(e.button.x, e.button.y), rt, overlay, screen);
             else if (e.button.button == SDL_BUTTON_RIGHT) {
                 in.keyDown("zoom");
@@ -188,7 +196,11 @@ void DesktopInput::feedFrame(Input& in, Vec2 screen) {
         return;  // movement since the press stays in delta_ for the next frame
     }
     t.deltaPosition = delta_;
-    if (ended_) {
+    if (ended_ && (delta_.x != 0 || delta_.y != 0)) {
+        // A quick flick (press, move and lift between two frames) still turns the view: the
+        // movement arrives as a move of its own, the lift on the next frame.
+        t.phase = TouchPhase::Moved;
+    } else if (ended_) {
         t.phase = TouchPhase::Ended;
         ended_ = false;
         gameTouch_ = false;

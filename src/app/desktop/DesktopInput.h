@@ -14,6 +14,7 @@
 //   from the player: zoom in). F11 asks for fullscreen; closing the window asks to quit.
 //   Presses and releases keep their order: a key down and up between two frames is one
 //   press of that frame (Input keeps both edges).
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ public:
     void feedFrame(Input& in, Vec2 screen);
     // Lets go of every held key and the pointer (focus lost).
     void releaseAll(Input& in);
+    // A new screen is on show from `ticks` (SDL milliseconds): a press made before then, or
+    // the rest of a double click begun on the screen before, was aimed at that screen and is
+    // dropped, so it never lands on a button of the new one.
+    void screenShownAt(std::uint32_t ticks) { pressesFrom_ = ticks; }
 
     // Game key names for an SDL key code; empty for keys the game does not use.
     static std::vector<std::string> keyNames(int keycode);
@@ -64,6 +69,8 @@ private:
     Rect controlRect_;
     bool overlayPress_ = false;
     OverlayTaps::Area overlayArea_;
+    std::uint32_t pressesFrom_ = 0;  // SDL ticks; earlier presses are dropped
+    std::uint32_t lastPressAt_ = 0;  // SDL ticks of the last press taken
 };
 
 }  // namespace scope

@@ -84,7 +84,24 @@ bool DesktopWindow::fullscreen() const {
 }
 
 void DesktopWindow::toggleFullscreen() {
-    SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (fullscreen()) {
+        SDL_SetWindowFullscreen(window_, 0);
+        // Back to the framed window as it was before, not to the screen-sized one below.
+        SDL_SetWindowSize(window_, framed_.w, framed_.h);
+        SDL_SetWindowPosition(window_, framed_.x, framed_.y);
+        return;
+    }
+    SDL_GetWindowPosition(window_, &framed_.x, &framed_.y);
+    SDL_GetWindowSize(window_, &framed_.w, &framed_.h);
+    // The window is first made as large as its display: a display without a window manager
+    // (a kiosk, a bare X server) does not resize a window for full screen, and the game would
+    // then lay itself out for a screen-sized frame shown in the old, smaller window.
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) == 0) {
+        SDL_SetWindowPosition(window_, screen.x, screen.y);
+        SDL_SetWindowSize(window_, screen.w, screen.h);
+    }
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void DesktopWindow::drawableSize(int& w, int& h) const {

@@ -41,6 +41,9 @@ private:
     void* context_ = nullptr;
     bool videoInit_ = false;
     bool vsync_ = false;
+    struct {
+        int x = 0, y = 0, w = 1280, h = 720;
+    } framed_;  // the framed window's place, kept while full screen
 };
 
 }  // namespace scope

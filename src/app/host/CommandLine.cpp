@@ -21,7 +21,7 @@ bool number(const std::string& s, T& out, T min, T max) {
 const char* CommandLine::usage() {
     return "usage: scopeline [--headless] [--script FILE] [--profile DIR] [--data DIR] [--seed N]\n"
            "                 [--fps N] [--start-scene NAME] [--max-frames N] [--log FILE]\n"
-           "                 [--clock-start YYYY-MM-DDTHH:MM:SSZ] [--no-record]\n"
+           "                 [--clock-start YYYY-MM-DDTHH:MM:SSZ] [--no-record] [--sway]\n"
            "       scopeline --replay FILE [--headless] [--until-frame N] [--speed X] [--profile DIR] [--data DIR]\n"
            "                 [--screenshot FILE [--frames N] [--size WxH]] [--fullscreen]\n"
            "                 [--autoplay [--quest N | --story N]] [--list-types]\n";
@@ -45,6 +45,7 @@ bool CommandLine::parse(const std::vector<std::string>& args, std::string& error
         else if (a == "--fullscreen") fullscreen = true;
         else if (a == "--autoplay") autoplay = true;
         else if (a == "--no-record") noRecord = true;
+        else if (a == "--sway") sway = true;
         else if (a == "--replay") { if (!value(v)) return false; replay = v; }
         else if (a == "--until-frame") {
             if (!value(v)) return false;

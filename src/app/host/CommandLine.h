@@ -23,6 +23,9 @@ struct CommandLine {
     std::optional<std::chrono::system_clock::time_point> clockStart;
     // Recording every run into the profile, and playing a recording again.
     bool noRecord = false;
+    // The scope's breathing drift: on in the desktop game, off headless and for scripts
+    // unless --sway turns it on.
+    bool sway = false;
     std::filesystem::path replay;
     std::optional<long long> untilFrame;
     double speed = 1;

@@ -43,7 +43,7 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     } else {
         store = std::make_unique<SqliteSettings>(options_.profileDir / "settings.db", std::move(sink));
     }
-    rt_ = std::make_unique<Runtime>(Runtime::Config{options_.dataDir, options_.seed, options_.profileDir / "cache"},
+    rt_ = std::make_unique<Runtime>(Runtime::Config{options_.dataDir, options_.seed, options_.profileDir / "cache", options_.sway},
                                     std::move(store));
     rt_->log().setEcho(options_.echoLog);
     if (options_.followWallClock) rt_->platform().clock.follow(std::chrono::system_clock::now());

@@ -34,6 +34,7 @@ struct HostOptions {
     // Frames per second of a fixed step (1/fps s). Any other frame time is rounded to whole
     // microseconds, so that a recording of measured frames repeats them exactly.
     int fps = 60;
+    bool sway = false;  // the scope's breathing drift (Runtime::Config::sway)
 };
 
 // Told of every frame the host runs (the run's recording).

@@ -27,6 +27,7 @@ int runHeadless(const CommandLine& cl) {
     o.seed = cl.seed;
     if (cl.clockStart) o.clockStart = *cl.clockStart;
     o.fps = cl.fps;
+    o.sway = cl.sway;
     std::string scriptText;
     std::string error;
     if (!cl.script.empty() && !ScriptRunner::readFile(cl.script, scriptText, error)) {

@@ -107,6 +107,7 @@ RunRecorder::RunRecorder(GameHost& host, Options options) : host_(host), options
     head["seed"] = rt.config().seed;
     head["data"] = replay::dataVersion(ho.dataDir);
     head["fps"] = ho.fps;
+    head["sway"] = ho.sway;
     head["clock"] = {{"mode", clock.mode() == DeviceClock::Mode::Following ? "following" : "simulated"},
                      {"start", DeviceClock::format(clock.origin())}};
     if (auto* s = rt.system<ServicesSystem>()) {

@@ -108,6 +108,7 @@ int RunReplay::play(const ReplayOptions& opt, std::ostream& out, std::ostream& e
         o.logFile = opt.logFile;
         o.seed = head.at("seed").get<uint64_t>();
         o.fps = head.at("fps").get<int>();
+        o.sway = head.value("sway", false);
         auto start = DeviceClock::parse(head.at("clock").at("start").get<std::string>());
         if (!start || o.fps < 1) throw std::invalid_argument("the clock or the frame rate");
         o.clockStart = *start;

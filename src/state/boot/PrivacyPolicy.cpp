@@ -14,6 +14,10 @@ void PrivacyPolicy::Awake() {
     if (runtime().settings().GetInt(keys::PrivacyPolicy) == 1) showLoadingScreen();
 }
 
+bool PrivacyPolicy::awaitingConsent(Runtime& rt) {
+    return rt.settings().GetInt(keys::PrivacyPolicy) != 1 && rt.FindObjectOfType<PrivacyPolicy>() != nullptr;
+}
+
 void PrivacyPolicy::AcceptPolicy() {
     runtime().settings().SetInt(keys::PrivacyPolicy, 1);
     showLoadingScreen();

@@ -11,6 +11,9 @@ class PrivacyPolicy : public Behaviour {
 public:
     Ref<GameObject> LoadingCanvas;  // the screen shown once consent is given
 
+    // Whether a consent screen in the scene is waiting for the player's answer.
+    static bool awaitingConsent(Runtime& rt);
+
     static void describe(TypeBuilder<PrivacyPolicy>& t);
 
     void Awake() override;

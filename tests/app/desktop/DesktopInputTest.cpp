@@ -155,6 +155,63 @@ TEST_F(DesktopInputTest, DragOnTheViewIsOneFingerWithBottomLeftOrigin) {
     EXPECT_EQ(frame().at(0).phase, TouchPhase::Began);
     EXPECT_EQ(frame().at(0).phase, TouchPhase::Ended);
     EXPECT_TRUE(frame().empty());
+
+    // A flick (press, move and lift between two frames): the movement still arrives, as a
+    // move of its own before the lift.
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 700, 300));
+    send(motion(900, 300, 200, 0));
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 900, 300));
+    EXPECT_EQ(frame().at(0).phase, TouchPhase::Began);
+    t = frame();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].phase, TouchPhase::Moved);
+    EXPECT_EQ(t[0].deltaPosition, (Vec2{200, 0}));
+    EXPECT_EQ(frame().at(0).phase, TouchPhase::Ended);
+    EXPECT_TRUE(frame().empty());
+}
+
+TEST_F(DesktopInputTest, ClicksMadeBeforeTheScreenWasShownDoNotReachIt) {
+    // A second click while the next scene loaded was aimed at the screen that is gone.
+    input.screenShownAt(1000);
+    auto click = [&](Uint32 ms, int x, int yTop) {
+        SDL_Event down = mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, yTop);
+        SDL_Event up = mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, yTop);
+        down.button.timestamp = ms;
+        up.button.timestamp = ms + 40;
+        send(down);
+        send(up);
+    };
+    click(960, 50, 680);
+    EXPECT_TRUE(bannerShown());
+    click(990, 600, 300);
+    EXPECT_TRUE(frame().empty()) << "nor is it a touch for the game";
+    click(1000, 50, 680);
+    EXPECT_FALSE(bannerShown());
+}
+
+TEST_F(DesktopInputTest, TheSecondClickOfADoubleClickThatEndedAScreenDoesNotReachTheNext) {
+    // The button of the new screen lies where the old screen's button was pressed.
+    auto click = [&](Uint32 ms, Uint8 clicks) {
+        SDL_Event down = mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 680);
+        SDL_Event up = mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 50, 680);
+        down.button.timestamp = ms;
+        down.button.clicks = clicks;
+        up.button.timestamp = ms + 40;
+        up.button.clicks = clicks;
+        send(down);
+        send(up);
+    };
+    click(900, 1);                // on the screen before, which it ended
+    at("/Canvas/Banner")->SetActive(true);
+    input.screenShownAt(1000);
+    click(1100, 2);               // the double click goes on after the new screen shows
+    click(1300, 3);
+    EXPECT_TRUE(bannerShown());
+    click(2000, 1);               // a click of its own
+    EXPECT_FALSE(bannerShown());
+    at("/Canvas/Banner")->SetActive(true);
+    click(2300, 2);               // a double click begun on this screen counts
+    EXPECT_FALSE(bannerShown());
 }
 
 TEST_F(DesktopInputTest, ButtonClicksOnReleaseOverItAndGivesTheGameNoTouch) {

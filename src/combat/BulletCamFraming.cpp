@@ -1,0 +1,143 @@
+#include "combat/BulletCamFraming.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "combat/BulletCamShot.h"
+#include "platform/media/Camera.h"
+#include "platform/media/MeshRenderer.h"
+
+namespace scope {
+SCOPE_REGISTER(BulletCamFraming);
+
+namespace {
+// Metres of the trail kept behind the bullet.
+constexpr float kTrailLength = 7;
+}  // namespace
+
+void BulletCamFraming::describe(TypeBuilder<BulletCamFraming>& t) {
+    t.field("behind", &BulletCamFraming::behind).unit("m").field("beside", &BulletCamFraming::beside).unit("m");
+    t.field("above", &BulletCamFraming::above).unit("m").field("framedHeight", &BulletCamFraming::framedHeight).unit("m");
+    t.field("narrowest", &BulletCamFraming::narrowest).unit("degrees").range(1, 179);
+    t.field("widest", &BulletCamFraming::widest).unit("degrees").range(1, 179);
+    t.field("holdSeconds", &BulletCamFraming::holdSeconds).unit("s").atLeast(0);
+    t.field("holdDistance", &BulletCamFraming::holdDistance).unit("m").atLeast(0);
+}
+
+void BulletCamFraming::Start() {
+    shot_ = runtime().FindObjectOfType<BulletCamShot>();
+    GameObject* b = gameObject().parent();
+    bullet_ = b;
+    if (b) start_ = b->transform().position();
+    // The trail stands in the world, not in the bullet's scaled frame.
+    trail_ = runtime().CreateObject("BulletTrail");
+    auto* r = trail_->AddComponent<MeshRenderer>();
+    r->mesh.name = "box";
+    r->color = {1, 0.97f, 0.9f, 0.35f};
+    r->emission = 0.6f;
+    r->castShadows = false;
+}
+
+void BulletCamFraming::OnDestroy() {
+    if (GameObject* t = trail_.get()) runtime().Destroy(t);
+}
+
+BulletCamFraming::Shot BulletCamFraming::flightShot(Vec3 bullet, Vec3 target) const {
+    Vec3 along = target - bullet;
+    float range = along.length();
+    Vec3 dir = range > 1e-4f ? along * (1 / range) : Vec3{0, 0, 1};
+    Vec3 right = cross(Vec3::up(), dir).normalized();
+    if (right.sqrLength() < 1e-6f) right = Vec3::right();
+    Shot s;
+    s.position = bullet - dir * behind + right * beside + Vec3::up() * above;
+    Vec3 look = target - s.position;
+    s.rotation = Quat::lookRotation(look);
+    // The view spans framedHeight around the victim, between the narrowest and widest.
+    float fov = 2 * std::atan(framedHeight * 0.5f / std::max(look.length(), 0.01f)) * kRadToDeg;
+    s.fieldOfView = std::clamp(fov, std::min(narrowest, widest), std::max(narrowest, widest));
+    return s;
+}
+
+BulletCamFraming::Shot BulletCamFraming::holdShot(Vec3 ground, Vec3 dir) const {
+    dir.y = 0;
+    dir = dir.sqrLength() > 1e-6f ? dir.normalized() : Vec3{0, 0, 1};
+    Vec3 right = cross(Vec3::up(), dir).normalized();
+    // From the side and a little ahead, looking down at where the body falls.
+    Shot s;
+    s.position = ground + right * holdDistance + dir * (holdDistance * 0.35f) + Vec3{0, 1.5f, 0};
+    s.rotation = Quat::lookRotation(ground + Vec3{0, 0.5f, 0} - s.position);
+    s.fieldOfView = 40;
+    return s;
+}
+
+SCOPE_REGISTER(BulletCamHold);
+
+void BulletCamFraming::place(const Shot& s) {
+    transform().setPosition(s.position);
+    transform().setRotation(s.rotation);
+    if (auto* cam = GetComponent<Camera>()) cam->fieldOfView = s.fieldOfView;
+}
+
+void BulletCamFraming::drawTrail(Vec3 bullet) {
+    GameObject* t = trail_.get();
+    if (!t) return;
+    Vec3 back = start_ - bullet;
+    float length = std::min(back.length(), kTrailLength);
+    if (length < 0.05f) return;
+    Vec3 dir = back.normalized();
+    Transform& tt = t->transform();
+    tt.setPosition(bullet + dir * (length * 0.5f + 0.06f));
+    tt.setRotation(Quat::lookRotation(dir));
+    tt.localScale = {0.012f, 0.012f, length};
+}
+
+void BulletCamFraming::Update() {
+    if (holding_) return;
+    BulletCamShot* shot = shot_.get();
+    GameObject* b = bullet_.get();
+    GameObject* target = shot ? shot->flightTarget() : nullptr;
+    GameObject* mesh = shot ? shot->bulletMesh.get() : nullptr;
+    if (target) {
+        lastTarget_ = target->transform().position();
+        // The body part's NPC stands where the body will fall.
+        GameObject* npc = target->parent();
+        ground_ = npc ? npc->transform().position() : lastTarget_ - Vec3{0, 1.2f, 0};
+    }
+    bool struck = started_ && (!b || !shot || !shot->flying() || (mesh && !mesh->activeInHierarchy()));
+    if (!struck && b && target) {
+        started_ = true;
+        Vec3 here = b->transform().position();
+        if ((lastTarget_ - here).sqrLength() > 1e-6f) lastDir_ = (lastTarget_ - here).normalized();
+        place(flightShot(here, lastTarget_));
+        drawTrail(here);
+        return;
+    }
+    if (!started_) return;
+    // The hit. This camera stays with the bullet as the scene has it (at its focus point, gone
+    // with the bullet a moment later); a camera of its own, drawn over it, holds on the fall.
+    holding_ = true;
+    if (GameObject* t = trail_.get()) runtime().Destroy(t);
+    GameObject* hold = runtime().CreateObject("KillCamera");
+    Camera* mine = GetComponent<Camera>();
+    auto* cam = hold->AddComponent<Camera>();
+    if (mine) {
+        cam->nearClip = mine->nearClip;
+        cam->farClip = mine->farClip;
+        cam->background = mine->background;
+        cam->depth = mine->depth + 1;
+    }
+    auto* beat = hold->AddComponent<BulletCamHold>();
+    beat->seconds = holdSeconds;
+    Shot s = holdShot(ground_, lastDir_);
+    hold->transform().setPosition(s.position);
+    hold->transform().setRotation(s.rotation);
+    cam->fieldOfView = s.fieldOfView;
+}
+
+void BulletCamHold::Update() {
+    // Real time: the fall plays at normal speed once the kill has landed.
+    left_ = (left_ < 0 ? seconds : left_) - runtime().time().unscaledDeltaTime;
+    if (left_ <= 0) runtime().Destroy(&gameObject());
+}
+
+}  // namespace scope

@@ -1,0 +1,69 @@
+#pragma once
+// How the bullet camera frames the shot. On the camera inside the bullet object: during the
+// flight it rides just behind and beside the bullet, looking past it at the body part it
+// flies to, its view narrowing as the bullet closes so the victim fills more of the
+// picture; a thin trail streams from the bullet back along its path. At the hit (the bullet's
+// mesh goes, BulletDestroy has struck) a camera of its own (BulletCamHold) takes over from
+// the bullet's, which is removed a moment later, and holds on the victim from the side while
+// the body falls, for `holdSeconds` of real time; then it goes and the player's own view
+// comes back. Everything follows from where
+// the bullet and its target are, so a replay of the same shot frames it the same way.
+#include "platform/Runtime.h"
+
+namespace scope {
+
+class BulletCamShot;
+class Camera;
+
+class BulletCamFraming : public Behaviour {
+    SCOPE_COMPONENT(BulletCamFraming, Behaviour)
+public:
+    float behind = 0.9f;       // metres behind the bullet
+    float beside = 0.1f;       // metres to its right
+    float above = 0.07f;       // metres above it
+    float framedHeight = 2.4f; // metres of the victim's surroundings the view spans
+    float narrowest = 9;       // degrees of view, at the longest range
+    float widest = 45;         // degrees of view, close in
+    float holdSeconds = 1.5f;  // real seconds on the fall
+    float holdDistance = 3.5f; // metres from the victim while holding
+
+    static void describe(TypeBuilder<BulletCamFraming>& t);
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    bool holding() const { return holding_; }
+
+    // The camera's place and view, riding with a bullet at `bullet` towards `target`.
+    struct Shot {
+        Vec3 position;
+        Quat rotation;
+        float fieldOfView;
+    };
+    Shot flightShot(Vec3 bullet, Vec3 target) const;
+    // Holding on the victim who stood at `ground` when the bullet came along `dir`.
+    Shot holdShot(Vec3 ground, Vec3 dir) const;
+
+private:
+    void place(const Shot& s);
+    void drawTrail(Vec3 bullet);
+
+    Ref<BulletCamShot> shot_;
+    Ref<GameObject> bullet_, trail_;
+    Vec3 start_, lastTarget_, ground_, lastDir_{0, 0, 1};
+    bool holding_ = false, started_ = false;
+};
+
+// The camera that holds on the fall after a bullet-camera kill, for `seconds` of real time.
+class BulletCamHold : public Behaviour {
+    SCOPE_COMPONENT(BulletCamHold, Behaviour)
+public:
+    float seconds = 1.5f;
+    static void describe(TypeBuilder<BulletCamHold>& t) { t.field("seconds", &BulletCamHold::seconds).unit("s").atLeast(0); }
+    void Update() override;
+
+private:
+    float left_ = -1;
+};
+
+}  // namespace scope
