@@ -163,13 +163,13 @@ void PersonFigure::build() {
         }
         GameObject* o = runtime().CreateObject(kPartNames[i], holder_.get());
         auto* r = o->AddComponent<MeshRenderer>();
-        r->mesh.name = part == BodyPart::Head ? "sphere" : isLimb(part) ? "rod" : "box";
+        r->mesh.name = part == BodyPart::Head ? "ball" : isLimb(part) ? "rod" : "box";
         r->color = c;
         parts_[static_cast<size_t>(i)] = o;
     }
     // Offsets in the anchor part's frame, metres; the head is 0.26 m tall, the torso 0.52 m.
     switch (hat) {
-        case Headwear::none: addPiece(BodyPart::Head, "sphere", hair, {0, 0.045f, -0.018f}, {0.235f, 0.21f, 0.255f}); break;
+        case Headwear::none: addPiece(BodyPart::Head, "ball", hair, {0, 0.045f, -0.018f}, {0.235f, 0.21f, 0.255f}); break;
         case Headwear::cap:
             addPiece(BodyPart::Head, "box", hatColor, {0, 0.1f, -0.005f}, {0.24f, 0.09f, 0.265f});
             addPiece(BodyPart::Head, "box", hatColor, {0, 0.065f, 0.17f}, {0.2f, 0.018f, 0.12f});
@@ -178,8 +178,8 @@ void PersonFigure::build() {
             addPiece(BodyPart::Head, "cylinder", hatColor, {0, 0.09f, 0}, {0.4f, 0.016f, 0.42f});
             addPiece(BodyPart::Head, "cylinder", hatColor, {0, 0.15f, 0}, {0.23f, 0.12f, 0.25f});
             break;
-        case Headwear::beanie: addPiece(BodyPart::Head, "sphere", hatColor, {0, 0.07f, -0.01f}, {0.25f, 0.2f, 0.27f}); break;
-        case Headwear::helmet: addPiece(BodyPart::Head, "sphere", hatColor, {0, 0.06f, -0.005f}, {0.29f, 0.24f, 0.31f}); break;
+        case Headwear::beanie: addPiece(BodyPart::Head, "ball", hatColor, {0, 0.07f, -0.01f}, {0.25f, 0.2f, 0.27f}); break;
+        case Headwear::helmet: addPiece(BodyPart::Head, "ball", hatColor, {0, 0.06f, -0.005f}, {0.29f, 0.24f, 0.31f}); break;
     }
     switch (outfit) {
         case Outfit::suit:
@@ -335,7 +335,7 @@ void PersonFigure::placeParts() {
         Transform& t = o->transform();
         t.localPosition = p.centre;
         t.localRotation = p.rotation;
-        t.localScale = meshScale(i == static_cast<int>(BodyPart::Head) ? "sphere" : isLimb(static_cast<BodyPart>(i)) ? "rod" : "box", p.size);
+        t.localScale = meshScale(i == static_cast<int>(BodyPart::Head) ? "ball" : isLimb(static_cast<BodyPart>(i)) ? "rod" : "box", p.size);
     }
     for (Piece& piece : pieces_) {
         GameObject* o = piece.object.get();

@@ -81,9 +81,9 @@ void disc(PrimitiveMesh& m, float y, float radius, int segments, float ny) {
         m.indices.insert(m.indices.end(), {centre, centre + 1 + static_cast<uint32_t>(s), centre + 2 + static_cast<uint32_t>(s)});
 }
 
-PrimitiveMesh sphere() {
+PrimitiveMesh sphere(int rings = 16, int segments = 24) {
     PrimitiveMesh m;
-    lathe(m, 16, 24, [](float t, float& r, float& y, float& nr, float& ny) {
+    lathe(m, rings, segments, [](float t, float& r, float& y, float& nr, float& ny) {
         float phi = kPi * (t - 0.5f);  // -90 degrees at the bottom
         r = 0.5f * std::cos(phi);
         y = 0.5f * std::sin(phi);
@@ -146,7 +146,8 @@ bool PrimitiveMesh::kindOf(std::string_view name, PrimitiveKind& out) {
         {"box", PrimitiveKind::Box},           {"cube", PrimitiveKind::Box},
         {"sphere", PrimitiveKind::Sphere},     {"capsule", PrimitiveKind::Capsule},
         {"cylinder", PrimitiveKind::Cylinder}, {"plane", PrimitiveKind::Plane},
-        {"quad", PrimitiveKind::Quad},         {"rod", PrimitiveKind::Rod}};
+        {"quad", PrimitiveKind::Quad},         {"rod", PrimitiveKind::Rod},
+        {"ball", PrimitiveKind::Ball}};
     for (auto& [n, k] : names)
         if (n == name) {
             out = k;
@@ -163,6 +164,7 @@ PrimitiveMesh PrimitiveMesh::make(PrimitiveKind kind) {
         case PrimitiveKind::Capsule: m = capsule(); break;
         case PrimitiveKind::Cylinder: m = cylinder(24); break;
         case PrimitiveKind::Rod: m = cylinder(8); break;
+        case PrimitiveKind::Ball: m = sphere(6, 8); break;
         case PrimitiveKind::Plane: m = plane(); break;
         case PrimitiveKind::Quad:
             // 1 m square in the x-y plane facing -z, towards a camera that looks along +z.

@@ -12,7 +12,7 @@ namespace scope {
 class MeshRenderer : public Component {
     SCOPE_COMPONENT(MeshRenderer, Component)
 public:
-    MeshRef mesh{"box"};  // "box", "sphere", "capsule", "cylinder", "plane" or a model
+    MeshRef mesh{"box"};  // "box", "sphere", "ball", "capsule", "cylinder", "rod", "plane" or a model
     Color color{0.8f, 0.8f, 0.8f, 1};
     float emission = 0;  // 0..1, added glow
     bool castShadows = true;
