@@ -209,7 +209,7 @@ TEST_F(EvasionTest, EscapeWithoutMissionControlIsLoggedOnce) {
 json civilian(const std::string& name, Vec3 at) {
     return object(name, at,
                   json::array({component("PathMover", {{"waypoints", json::array({"/Safe"})}, {"speed", 3}}),
-                               component("Animator")}));
+                               component("Animator"), component("AudioSource", {{"spatial", true}})}));
 }
 
 json intruder(const std::string& name, const std::string& tag, Vec3 at) {
@@ -225,7 +225,8 @@ protected:
         play(json::array({object("Safe", {50, 0, 0}), civilian("Civ1", {0, 0, -5}), civilian("Civ2", {2, 0, -5}),
                           object("PanicZone", {0, 0, 10},
                                  json::array({triggerBox(4), component("FleeCivillians",
-                                                                       {{"Civillains", {"/Civ1", "/Civ2"}}})})),
+                                                                       {{"Civillains", {"/Civ1", "/Civ2"}},
+                                                                        {"panicSounds", {"scream", "scream_high"}}})})),
                           intruder("Crate", "Untagged", {0, 0, 30}), intruder("Arm", "Flesh", {5, 0, 30}),
                           intruder("Leg", "Flesh", {10, 0, 30})}));
     }
@@ -240,11 +241,21 @@ TEST_F(CivilianPanic, OnlyABodyPartSetsTheCrowdOff) {
     EXPECT_FALSE(fleeing("Civ1"));
     EXPECT_TRUE(at("/PanicZone")->activeSelf());
 
+    EXPECT_TRUE(rt->audio().log().empty());
+
     place("/Arm", {0, 0, 10});
     frames(3);
     EXPECT_TRUE(fleeing("Civ1"));
     EXPECT_TRUE(fleeing("Civ2"));
     EXPECT_FALSE(at("/PanicZone")->activeSelf());
+    // Each civilian cries out from where it stands, the cries dealt in turn.
+    auto cries = rt->audio().since(0);
+    ASSERT_EQ(cries.size(), 2u);
+    EXPECT_EQ(cries[0]->clip, "scream");
+    EXPECT_EQ(cries[0]->source, "Civ1");
+    EXPECT_EQ(cries[1]->clip, "scream_high");
+    EXPECT_EQ(cries[1]->source, "Civ2");
+    EXPECT_TRUE(cries[1]->positional);
 }
 
 TEST_F(CivilianPanic, FiresOnce) {
