@@ -108,7 +108,7 @@ function(scopeline_program_test name profile)
   if(P_DESKTOP)
     add_test(NAME ${name} COMMAND $<TARGET_FILE:scopeline> --profile ${profile} ${P_ARGS})
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=2")
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;LP_NUM_THREADS=2")
   else()
     add_test(NAME ${name} COMMAND $<TARGET_FILE:scopeline> --headless --profile ${profile} ${P_ARGS})
   endif()
