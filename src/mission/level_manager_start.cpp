@@ -84,16 +84,15 @@ void LevelManager::Start() {
     }
     // The chapters' targets are not the missions' ones: no mission marker stands in story mode.
     showMissionArrow(-1);
-    if (!storyMode()) return;  // no mode stored: the tutorial, if any, runs alone
-
     // The zone groups hold the level-mode missions' people, gunmen among them, and the clocks
-    // that bring more of them in; a chapter is played with its own cast only (the groups'
-    // lights and props stay).
+    // that bring more of them in; a chapter, like the tutorial, is played without them (the
+    // groups' lights and props stay).
     for (const Ref<GameObject>& group : zoneEnemies)
         if (GameObject* g = group.get())
             for (GameObject* member : std::vector<GameObject*>(g->children()))
                 if (member->GetComponentInChildren<NpcController>(true) || member->GetComponentInChildren<TimelinePlayer>(true))
                     member->SetActive(false);
+    if (!storyMode()) return;  // no mode stored: the tutorial, if any, runs alone
 
     if (store.HasKey(keys::StartCutscene)) {
         log("Story Mode Else");
