@@ -75,7 +75,7 @@ struct SceneDocBuilder {
     using Kind = SceneValue::Kind;
 
     uint32_t add(Kind k) {
-        doc.nodes_.push_back(SceneDoc::Node{k});
+        doc.nodes_.push_back(SceneDoc::Node{k, 0, 0, {}});
         return static_cast<uint32_t>(doc.nodes_.size() - 1);
     }
     void addString(std::string_view s) {
@@ -160,7 +160,7 @@ struct SceneDocBuilder {
                 return addString(str);
             }
             case od::json_type::boolean: {
-                bool b;
+                bool b = false;
                 check(v.get_bool().get(b));
                 const uint32_t n = add(Kind::Boolean);
                 doc.nodes_[n].b = b;
