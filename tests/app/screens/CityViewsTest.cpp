@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <cmath>
 #include <string>
@@ -127,7 +129,12 @@ TEST_P(CityViews, RenderAsACityWithASkyline) {
                       std::to_string(kW) + "x" + std::to_string(kH) + " > " + (profile.path() / "out.txt").string() +
                       " 2>&1";
     int st = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << v.name << ": the program failed";
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0)
+        << v.name << ": the program failed (status " << st << "); it printed:\n"
+        << [&] {
+               std::ifstream in(profile.path() / "out.txt");
+               return std::string(std::istreambuf_iterator<char>(in), {});
+           }();
     Picture p;
     int n = 0;
     unsigned char* data = stbi_load(png.c_str(), &p.width, &p.height, &n, 3);
