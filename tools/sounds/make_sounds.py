@@ -59,8 +59,11 @@ def add(dst, src, at_seconds=0.0, gain=1.0, wrap=False):
         start = 0
 
 
+END_FADE = 0.012  # seconds: every envelope closes to zero, so a cut-off tail never clicks
+
+
 def env_exp(n, attack, decay):
-    """Linear attack then exponential decay, both in seconds."""
+    """Linear attack then exponential decay, both in seconds, closing to zero at n samples."""
     a = max(1, int(attack * RATE))
     k = math.exp(-1.0 / (decay * RATE))
     out = array("f", [0.0]) * n
@@ -71,6 +74,9 @@ def env_exp(n, attack, decay):
         else:
             out[i] = g
             g *= k
+    f = min(n - a, int(END_FADE * RATE))
+    for j in range(1, f + 1):
+        out[n - j] *= (j - 1) / f
     return out
 
 

@@ -203,6 +203,39 @@ TEST_F(SoundOutputTest, LoopsRunOnSeamlesslyPastTheirEnd) {
     }
 }
 
+// The loudest moment the game makes: the heaviest rifle over two explosions, a head shot and
+// a death cry, all at once over the music. Rendered unclamped, the mix stays within full scale
+// (the sum alone goes well past it), and a sound after it is heard at its own level again.
+TEST_F(SoundOutputTest, LoudMomentsAreLimitedNotClipped) {
+    out = std::make_unique<SoundOutput>(std::vector<std::filesystem::path>{std::filesystem::path(SCOPELINE_DATA_DIR) / "audio"});
+    ASSERT_TRUE(out->openOffline(rt->log(), kRate, true));
+    update();
+    out->finishLoading(rt->log());
+    auto peak = [&](double seconds) {
+        float p = 0;
+        for (int done = 0; done < seconds * kRate; done += kChunk) {
+            update();
+            for (float s : out->renderFloat(kChunk)) p = std::max(p, std::abs(s));
+        }
+        return p;
+    };
+    auto* music = at("/Music")->GetComponent<AudioSource>();
+    music->Play();
+    peak(0.5);
+    for (const char* clip : {"shot_barrel", "explosion", "headshot", "hit_body", "death", "scream", "explosion"})
+        play(clip);
+    float loud = peak(1.5);
+    EXPECT_LE(loud, 1.0f) << "clipped";
+    EXPECT_GT(loud, 0.7f) << "still loud";
+    music->Stop();
+    peak(out->clipSeconds("explosion"));
+    play("click", SoundPriority::Interface);
+    float after = peak(out->clipSeconds("click") + 0.1);
+    play("click", SoundPriority::Interface);
+    float alone = peak(out->clipSeconds("click") + 0.1);
+    EXPECT_NEAR(after, alone, alone * 0.05) << "the limiter lets go after the loud moment";
+}
+
 TEST_F(SoundOutputTest, PositionalSoundsComeFromTheirSideAndFadeWithDistance) {
     // The listener looks along +z; +x is on its right.
     listener.position = {0, 0, 0};
