@@ -166,6 +166,10 @@ public:
     void componentEnabledChanged(Component* c);
     void componentAdded(Component* c);
     size_t updateListSize() const { return updateCount_; }
+    // Counts the components made and the objects moved under another parent so far: a
+    // look-up that keeps a list of the scene's components of some type, in scene order, walks
+    // the scene again only when this has moved.
+    uint64_t sceneEdits() const { return sceneEdits_; }
 
 private:
     friend class SceneBuilder;
@@ -225,6 +229,7 @@ private:
     std::priority_queue<DelayedDestroy, std::vector<DelayedDestroy>, std::greater<>> delayedDestroys_;
     uint64_t seq_ = 0;
     uint64_t componentSeq_ = 0;
+    uint64_t sceneEdits_ = 0;
     double physicsAccumulator_ = 0;
     bool inFrame_ = false;
     bool inBuild_ = false;  // the scene builder activates its objects in one batch
