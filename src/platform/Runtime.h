@@ -49,12 +49,15 @@ struct SceneError : std::runtime_error {
 class Runtime {
 public:
     struct Config {
+        // Tests and tools give the data folder and the seed; the game host gives all four.
+        Config(std::filesystem::path data = {}, uint64_t seed = 1, std::filesystem::path cache = {}, bool sway = false)
+            : dataDir(std::move(data)), seed(seed), cacheDir(std::move(cache)), sway(sway) {}
         std::filesystem::path dataDir;  // holds build.json and scenes/
-        uint64_t seed = 1;
+        uint64_t seed;
         std::filesystem::path cacheDir;  // files the game can make again (meshes); empty: none
         // The scope drifts with the shooter's breath (see ScopeSway). Off for scripted and
         // headless runs, so their aim stays exact, unless asked for.
-        bool sway = false;
+        bool sway;
     };
     Runtime(Config config, std::unique_ptr<StoredSettings> settings);
     ~Runtime();
