@@ -376,5 +376,46 @@ TEST_F(LevelBot, ACarelessPlayerIsHurtInSixMissionsAndATargetGetsAwayInFour) {
     EXPECT_GE(escaped.size(), 4u) << "a target escaped in quests" << list(escaped);
 }
 
+TEST_F(LevelBot, ARunawayStartledByTheFirstShotStaysInSightLongEnoughToBeFollowed) {
+    // The first shot is heard by everyone near its line: from then on a person with a mouse
+    // needs several seconds to find a runner in the scope again, so no runaway may reach his
+    // way out sooner than 8 s of game time after it. The player cannot be shot dead here, so
+    // a failure is the escape.
+    constexpr double kShortest = 8, kLongest = 20;
+    std::vector<int> escaped;
+    std::string windows;
+    for (int q = 0; q < 12; ++q) {
+        SCOPED_TRACE("quest " + std::to_string(q));
+        auto b = bot();
+        startMission(*b, MissionId::quest(q));
+        // The fly-in over and the mission's runners on the scene (some arrive late; a namesake
+        // from another mission never does, so at most 40 s are waited).
+        Runtime& rt = host->runtime();
+        std::vector<EvadeAI*> runners = rt.FindObjectsOfType<EvadeAI>(true);
+        std::erase_if(runners, [&](EvadeAI* e) { return !TargetFinder::objectiveOpen(*b->level(), e->gameObject().name); });
+        b->stepFrames(4 * 60);
+        for (int s = 0; s < 40 && !std::all_of(runners.begin(), runners.end(), [](EvadeAI* e) {
+                            return e->gameObject().activeInHierarchy();
+                        }); ++s)
+            b->stepFrames(60);
+        ASSERT_NE(b->player(), nullptr);
+        b->player()->hitPoints = 1e9f;
+        for (ShotAlarm* ears : rt.FindObjectsOfType<ShotAlarm>())
+            if (!ears->huntOnAlarm) ears->alarm();
+        const double heard = rt.time().time;
+        b->waitForOutcome(kLongest + 5);
+        LevelManager* lm = b->level();
+        ASSERT_NE(lm, nullptr);
+        if (!lm->failed()) continue;
+        const double window = rt.time().time - heard - 1;  // the failure popup opens 1 s after the escape
+        escaped.push_back(q);
+        windows += " " + std::to_string(q) + ":" + secondsText(window);
+        EXPECT_GE(window, kShortest) << "quest " << q << ": " << b->failureCause();
+        EXPECT_LE(window, kLongest) << "quest " << q << ": " << b->failureCause();
+    }
+    EXPECT_GE(escaped.size(), 4u) << "runaways after the first shot:" << windows;
+    std::printf("flight windows after the first shot:%s\n", windows.c_str());
+}
+
 }  // namespace
 }  // namespace scope::test
