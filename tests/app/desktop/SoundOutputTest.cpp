@@ -151,7 +151,7 @@ TEST_F(SoundOutputTest, EveryShortClipPlaysItsWholeLengthWithoutClipping) {
     const char* clips[] = {"shot_dragunov", "shot_msr", "shot_utr", "shot_dks", "shot_barrel", "shot_vss",
                            "reload", "empty", "impact", "impact_metal", "impact_wood", "impact_glass",
                            "impact_dirt", "hit_body", "headshot", "death", "hurt", "scream", "scream_high",
-                           "footsteps", "explosion", "car_door", "car_horn", "click", "coin", "success",
+                           "footstep", "explosion", "car_door", "car_horn", "click", "coin", "success",
                            "failure"};
     for (const char* clip : clips) {
         SCOPED_TRACE(clip);
