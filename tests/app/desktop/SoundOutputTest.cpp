@@ -305,15 +305,20 @@ TEST_F(SoundOutputTest, BusyVoicesGiveWayByPriorityAndThePlayersShotAlwaysPlays)
     auto* music = at("/Music")->GetComponent<AudioSource>();
     music->Play();
     update();
-    for (int i = 0; i < SoundOutput::kVoices + 8; ++i) play("explosion");
-    update();
+    // One a frame: the same flat clip twice in a frame is heard once.
+    for (int i = 0; i < SoundOutput::kVoices + 8; ++i) {
+        play("explosion");
+        update();
+    }
     EXPECT_EQ(out->playingCount(), SoundOutput::kVoices);
     EXPECT_TRUE(out->isPlaying("music_menu")) << "effects never cut the music";
     play("click", SoundPriority::Interface);
     update();
     EXPECT_TRUE(out->isPlaying("click")) << "an interface sound outranks an effect";
-    for (int i = 0; i < SoundOutput::kVoices; ++i) play("shot_msr", SoundPriority::PlayerShot);
-    update();
+    for (int i = 0; i < SoundOutput::kVoices; ++i) {
+        play("shot_msr", SoundPriority::PlayerShot);
+        update();
+    }
     EXPECT_EQ(out->playingCount(), SoundOutput::kVoices);
     play("shot_dks", SoundPriority::PlayerShot);
     update();
