@@ -151,7 +151,7 @@ TEST_F(SoundOutputTest, EveryShortClipPlaysItsWholeLengthWithoutClipping) {
     const char* clips[] = {"shot_dragunov", "shot_msr", "shot_utr", "shot_dks", "shot_barrel", "shot_vss",
                            "reload", "empty", "impact", "impact_metal", "impact_wood", "impact_glass",
                            "impact_dirt", "hit_body", "headshot", "death", "hurt", "scream", "scream_high",
-                           "footsteps", "explosion", "car_door", "car_horn", "click", "coin", "success",
+                           "footstep", "explosion", "car_door", "car_horn", "click", "coin", "success",
                            "failure"};
     for (const char* clip : clips) {
         SCOPED_TRACE(clip);
@@ -201,6 +201,39 @@ TEST_F(SoundOutputTest, LoopsRunOnSeamlesslyPastTheirEnd) {
         Level after = measure({mix.begin() + 2 * seam, mix.begin() + 2 * (seam + kRate / 2)});
         EXPECT_GT(after.rms, end.rms * 0.3) << "no gap after the seam";
     }
+}
+
+// The loudest moment the game makes: the heaviest rifle over two explosions, a head shot and
+// a death cry, all at once over the music. Rendered unclamped, the mix stays within full scale
+// (the sum alone goes well past it), and a sound after it is heard at its own level again.
+TEST_F(SoundOutputTest, LoudMomentsAreLimitedNotClipped) {
+    out = std::make_unique<SoundOutput>(std::vector<std::filesystem::path>{std::filesystem::path(SCOPELINE_DATA_DIR) / "audio"});
+    ASSERT_TRUE(out->openOffline(rt->log(), kRate, true));
+    update();
+    out->finishLoading(rt->log());
+    auto peak = [&](double seconds) {
+        float p = 0;
+        for (int done = 0; done < seconds * kRate; done += kChunk) {
+            update();
+            for (float s : out->renderFloat(kChunk)) p = std::max(p, std::abs(s));
+        }
+        return p;
+    };
+    auto* music = at("/Music")->GetComponent<AudioSource>();
+    music->Play();
+    peak(0.5);
+    for (const char* clip : {"shot_barrel", "explosion", "headshot", "hit_body", "death", "scream", "explosion"})
+        play(clip);
+    float loud = peak(1.5);
+    EXPECT_LE(loud, 1.0f) << "clipped";
+    EXPECT_GT(loud, 0.7f) << "still loud";
+    music->Stop();
+    peak(out->clipSeconds("explosion"));
+    play("click", SoundPriority::Interface);
+    float after = peak(out->clipSeconds("click") + 0.1);
+    play("click", SoundPriority::Interface);
+    float alone = peak(out->clipSeconds("click") + 0.1);
+    EXPECT_NEAR(after, alone, alone * 0.05) << "the limiter lets go after the loud moment";
 }
 
 TEST_F(SoundOutputTest, PositionalSoundsComeFromTheirSideAndFadeWithDistance) {
