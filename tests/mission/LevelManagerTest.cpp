@@ -149,7 +149,9 @@ TEST_F(LevelManagerTest, OnlyTheMissionsMarkerShowsAndItsOwnSunLightsTheBriefing
         // Before play starts, while the statement and the briefing show.
         Light* sun = rt->FindObjectOfType<Light>();
         EXPECT_EQ(sun != nullptr, c.ownSun) << "quest " << c.quest << (c.tutorial ? ", tutorial" : "");
-        if (sun) EXPECT_EQ(sun->night, 1.0f);
+        if (sun) {
+            EXPECT_EQ(sun->night, 1.0f);
+        }
         EXPECT_FALSE(active("/Zones/Zone1/Guard")) << "the zone itself still waits for play";
     }
 }
