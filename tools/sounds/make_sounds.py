@@ -628,14 +628,6 @@ def footstep(rng, hardness=1.0):
     return out
 
 
-def footsteps():
-    rng = random.Random(1006)
-    out = silence(1.1)
-    for i in range(4):
-        add(out, footstep(rng), i * 0.26, 1.0 if i % 2 == 0 else 0.8)
-    return out
-
-
 def explosion():
     rng = random.Random(1007)
     length = 3.5
@@ -778,7 +770,7 @@ CLIPS = {
     "scream": (lambda: scream(1501, 560, 1.1, AH), -3, False, None),
     "scream_high": (lambda: scream(1502, 700, 0.9, EE), -3, False, None),
     "panic_crowd": (panic_crowd, -4, True, None),
-    "footsteps": (footsteps, -4, False, None),
+    "footstep": (lambda: footstep(random.Random(1006)), -4, False, None),
     "explosion": (explosion, -1, False, 50),
     "car_engine": (car_engine, -4, True, None),
     "car_door": (car_door, -3, False, None),
