@@ -140,7 +140,13 @@ uniform float uNight;  // 0 by day .. 1 at night
 out vec4 outColor;
 
 #ifdef PATTERNS
-float hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
+// A hash of a few products and fractions, no sine: the software rasteriser works a sine out
+// as a long polynomial, and the walls ask for four hashes a pixel.
+float hash(vec2 p) {
+    vec3 q = fract(vec3(p.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
 
 // 1 inside [lo, hi] of a cell, 0 outside, edges softened over `w` (a pixel, in cells).
 float inside(vec2 f, vec2 lo, vec2 hi, vec2 w) {
@@ -282,8 +288,14 @@ uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uCloudColor;
 out vec4 outColor;
+// A sine's shape from two parabolas, within 6 % of it: the software rasteriser works a sine out
+// as a long polynomial, and soft cloud bands do not need one.
+float wave(float x) {
+    float t = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;
+    return 4.0 * t * (1.0 - abs(t));
+}
 void main() {
-    float n = sin(vWaves.x) * sin(vWaves.y) + 0.45 * sin(vWaves.z);
+    float n = wave(vWaves.x) * wave(vWaves.y) + 0.45 * wave(vWaves.z);
     vec3 c = mix(vColor, uCloudColor, smoothstep(0.35, 1.1, n) * vWaves.w * 0.85);
     float s = max(dot(normalize(vRay), uToSun), 0.0);
     float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s64 = s16 * s16 * s16 * s16;
