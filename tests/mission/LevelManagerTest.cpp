@@ -178,7 +178,9 @@ TEST_F(LevelManagerTest, AStoryChapterIsLitByItsOwnSunOrByDay) {
         for (Light* l : rt->FindObjectsOfType<Light>())
             if (l->isActiveAndEnabled()) lit.push_back(l);
         ASSERT_EQ(lit.size(), c.night < 0 ? 0u : 1u) << "chapter " << c.chapter;
-        if (!lit.empty()) EXPECT_EQ(lit[0]->night, c.night);
+        if (!lit.empty()) {
+            EXPECT_EQ(lit[0]->night, c.night);
+        }
         EXPECT_FALSE(active("/Arrows/A0")) << "chapter " << c.chapter;
     }
 }
