@@ -19,9 +19,6 @@ public:
     static void describe(TypeBuilder<ScopeReticle>& t);
     void Start() override;
     void Update() override;
-
-private:
-    bool seenThroughPlayersEyes(const PlayerController* p);
 };
 
 }  // namespace scope
