@@ -15,8 +15,8 @@ void ScopeReticle::describe(TypeBuilder<ScopeReticle>& t) {
 
 void ScopeReticle::Start() {
     if (!player) player = runtime().FindObjectOfType<PlayerController>(true);
-    if (!GetComponent<CanvasGroup>())
-        runtime().log().Log("ScopeReticle on " + gameObject().name + " needs a CanvasGroup on the same object");
+    if (auto* group = GetComponent<CanvasGroup>()) blocks_ = group->blocksRaycasts;
+    else runtime().log().Log("ScopeReticle on " + gameObject().name + " needs a CanvasGroup on the same object");
 }
 
 void ScopeReticle::Update() {
@@ -25,7 +25,10 @@ void ScopeReticle::Update() {
     const PlayerController* p = player.get();
     bool scoped = p && p->zoomed;
     // Not over the bullet camera, the fly-in or the kill camera: they are not the player's eyes.
-    group->alpha = scoped == showWhenScoped && Camera::mainViewShown(runtime()) ? 1.0f : 0.0f;
+    bool shown = scoped == showWhenScoped && Camera::mainViewShown(runtime());
+    group->alpha = shown ? 1.0f : 0.0f;
+    // A control hidden this way (the hold-breath button) takes no taps.
+    group->blocksRaycasts = shown && blocks_;
 }
 
 }  // namespace scope

@@ -12,6 +12,7 @@
 
 #include "app/desktop/Frustum.h"
 #include "app/desktop/GlProgram.h"
+#include "app/desktop/ImpactPainter.h"
 #include "app/desktop/OcclusionBuffer.h"
 #include "app/desktop/PrimitiveMesh.h"
 #include "app/desktop/ResolutionScale.h"
@@ -556,7 +557,9 @@ constexpr size_t kFirstBatch = 64, kBatch = 256;
 constexpr float kScopeFieldOfView = 25;  // degrees
 
 // The scope's mask: black outside a circle filling most of the screen's height, with a dark
-// rim. One triangle covers the screen; gl_VertexID places its corners.
+// rim; within, the lens: a slight green-blue tint of its glass and a vignette that darkens
+// the picture over the outer third towards the rim. One triangle covers the screen;
+// gl_VertexID places its corners.
 const char* kScopeFs = R"(#version 330 core
 precision highp float;
 uniform vec2 uSize;     // pixels
@@ -566,7 +569,13 @@ void main() {
     float d = length(gl_FragCoord.xy - 0.5 * uSize);
     float outside = smoothstep(uRadius - 2.0, uRadius + 1.0, d);
     float rim = 1.0 - smoothstep(3.0, 9.0, abs(d - uRadius));
-    color = vec4(0.0, 0.0, 0.0, max(outside, 0.85 * rim));
+    float r = d / uRadius;
+    // The glass's tint covers 7 % of the picture at the middle; the vignette up to 55 % more.
+    float vignette = smoothstep(0.62, 1.0, r);
+    float lens = 0.07 + 0.55 * vignette * vignette;
+    vec3 glass = vec3(0.12, 0.26, 0.24) * (1.0 - vignette);
+    float dark = max(outside, rim);
+    color = vec4(glass * (1.0 - dark), max(max(outside, 0.85 * rim), lens));
 }
 )";
 
@@ -651,6 +660,7 @@ struct SceneRenderer::Impl {
     std::array<std::vector<Instance>, kPrimitiveKindCount> casters, mirroredCasters;
     size_t next = 0;  // the first candidate nextOpaque() has not looked at
     OcclusionBuffer occlusion;
+    ImpactPainter impacts;
     SceneTarget target;
     ResolutionScale resolution;
     bool timePasses = false;
@@ -1205,6 +1215,7 @@ bool SceneRenderer::init(std::string& error) {
     d.buildSceneryBuffers();
     d.buildSky();
     d.buildParticles();
+    if (!d.impacts.init(error)) return false;
     return d.buildShadowMap(error);
 }
 
@@ -1444,6 +1455,7 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
     glDepthMask(GL_FALSE);
     d.gatherTransparent();
     drawPass(&MeshKind::transparent);
+    d.stats.drawCalls += d.impacts.draw(rt, view);  // bullet holes and impact bursts
 
     // Particles: soft round billboards facing the camera, fading as they age.
     d.particles.clear();
