@@ -12,8 +12,8 @@
 #include "app/host/GameHost.h"
 #include "app/replay/RunRecording.h"
 #include "app/script/ScriptRunner.h"
-#include "combat/BulletCamShot.h"
 #include "combat/KillCam.h"
+#include "kit/ImpactSounds.h"
 #include "kit/WeaponController.h"
 #include "platform/media/AudioSource.h"
 #include "platform/devices/ServicesSystem.h"
@@ -149,8 +149,8 @@ TEST_F(KillCamReplay, PlaysTheKeptFlightThenOrbitsTheImpactAndChangesNothing) {
 TEST_F(KillCamReplay, PlaysTheFlightsSoundsAtItsPace) {
     KillCam& kc = killCam();
     const auto* weapon = rt().FindObjectOfType<WeaponController>(true);
-    const auto* shot = rt().FindObjectOfType<BulletCamShot>(true);
-    ASSERT_TRUE(weapon && shot);
+    const auto* impacts = rt().FindObjectOfType<ImpactSounds>(true);
+    ASSERT_TRUE(weapon && impacts);
     struct Played {
         std::string clip, source;
         float pitch;
@@ -178,7 +178,7 @@ TEST_F(KillCamReplay, PlaysTheFlightsSoundsAtItsPace) {
         return std::any_of(normal.begin(), normal.end(), [&](const Played& p) { return p.clip == clip; });
     };
     EXPECT_TRUE(has(weapon->fireSound.name)) << "the shot";
-    EXPECT_TRUE(has(shot->hitSound.name)) << "the impact";
+    EXPECT_TRUE(has(impacts->clipFor(SurfaceKind::Body).name)) << "the impact on the head";
     EXPECT_TRUE(std::any_of(normal.begin(), normal.end(), [](const Played& p) { return p.source == "KillCamBullet"; }))
         << "the flyby, from the replay's bullet";
 
