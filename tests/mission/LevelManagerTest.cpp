@@ -149,7 +149,9 @@ TEST_F(LevelManagerTest, OnlyTheMissionsMarkerShowsAndItsOwnSunLightsTheBriefing
         // Before play starts, while the statement and the briefing show.
         Light* sun = rt->FindObjectOfType<Light>();
         EXPECT_EQ(sun != nullptr, c.ownSun) << "quest " << c.quest << (c.tutorial ? ", tutorial" : "");
-        if (sun) EXPECT_EQ(sun->night, 1.0f);
+        if (sun) {
+            EXPECT_EQ(sun->night, 1.0f);
+        }
         EXPECT_FALSE(active("/Zones/Zone1/Guard")) << "the zone itself still waits for play";
     }
 }
@@ -176,7 +178,9 @@ TEST_F(LevelManagerTest, AStoryChapterIsLitByItsOwnSunOrByDay) {
         for (Light* l : rt->FindObjectsOfType<Light>())
             if (l->isActiveAndEnabled()) lit.push_back(l);
         ASSERT_EQ(lit.size(), c.night < 0 ? 0u : 1u) << "chapter " << c.chapter;
-        if (!lit.empty()) EXPECT_EQ(lit[0]->night, c.night);
+        if (!lit.empty()) {
+            EXPECT_EQ(lit[0]->night, c.night);
+        }
         EXPECT_FALSE(active("/Arrows/A0")) << "chapter " << c.chapter;
     }
 }

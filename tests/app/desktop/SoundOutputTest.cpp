@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "DesktopTestSupport.h"
 #include "app/desktop/SoundOutput.h"
@@ -16,6 +17,15 @@
 
 namespace scope::test {
 namespace {
+
+// A one-shot at full volume and pitch, tied to no source; heard at `at` when positional.
+SoundPlay oneShot(std::string clip, bool positional = false, Vec3 at = {}) {
+    SoundPlay s;
+    s.clip = std::move(clip);
+    s.positional = positional;
+    s.position = at;
+    return s;
+}
 
 constexpr int kRate = 48000;  // the clips are 44.1 kHz: the mixer resamples them
 constexpr int kChunk = 512;   // frames rendered between two updates (about 11 ms)
@@ -107,8 +117,8 @@ TEST_F(SoundOutputTest, PlaysClipsByNameAndStopsLoopsWithTheirSource) {
     auto* music = at("/Music")->GetComponent<AudioSource>();
     music->Play();
     play("click");
-    rt->audio().play({"no_such_clip", 1, 1, false, {}, 0});
-    rt->audio().play({"../secret", 1, 1, false, {}, 0});
+    rt->audio().play(oneShot("no_such_clip"));
+    rt->audio().play(oneShot("../secret"));
     update();
     EXPECT_TRUE(rt->audio().played.empty()) << "drained";
     EXPECT_TRUE(out->isPlaying("music_menu"));
@@ -137,7 +147,7 @@ TEST(SoundOutputDevice, WithoutADeviceItSaysSoOnceAndStillDrainsTheQueue) {
     ASSERT_EQ(rt.log().lines().size(), before + 1);
     EXPECT_NE(rt.log().lines().back().find("playing silently"), std::string::npos) << rt.log().lines().back();
     for (int i = 0; i < 3; ++i) {
-        rt.audio().play({"click", 1, 1, true, {1, 2, 3}, 0});
+        rt.audio().play(oneShot("click", true, {1, 2, 3}));
         out.update(rt, CameraView::fallback(1));
         EXPECT_TRUE(rt.audio().played.empty());
     }
@@ -236,12 +246,28 @@ TEST_F(SoundOutputTest, LoudMomentsAreLimitedNotClipped) {
     EXPECT_NEAR(after, alone, alone * 0.05) << "the limiter lets go after the loud moment";
 }
 
+// A press plays the button's click and its handler's: the player hears one click, not one
+// twice as loud. A second click a frame later is a click of its own.
+TEST_F(SoundOutputTest, AFlatClipAskedTwiceInOneFrameIsHeardOnce) {
+    auto peakOf = [&](int clicks, bool sameFrame) {
+        for (int i = 0; i < clicks; ++i) {
+            play("click", SoundPriority::Interface);
+            if (!sameFrame) update();
+        }
+        return measure(render(out->clipSeconds("click") + 0.1)).peak;
+    };
+    double one = peakOf(1, true);
+    EXPECT_NEAR(peakOf(2, true), one, one * 0.01);
+    EXPECT_GT(peakOf(2, false), one * 1.2) << "a frame apart, both play";
+    EXPECT_EQ(rt->audio().logged(), 5u) << "the log keeps every start";
+}
+
 TEST_F(SoundOutputTest, PositionalSoundsComeFromTheirSideAndFadeWithDistance) {
     // The listener looks along +z; +x is on its right.
     listener.position = {0, 0, 0};
     listener.rotation = Quat{};
     auto channels = [&](Vec3 at) {
-        rt->audio().play({"impact_metal", 1, 1, true, at, 0});
+        rt->audio().play(oneShot("impact_metal", true, at));
         std::vector<int16_t> mix = render(out->clipSeconds("impact_metal") + 0.1);
         double l = 0, r = 0;
         for (size_t i = 0; i + 1 < mix.size(); i += 2) {
@@ -289,15 +315,20 @@ TEST_F(SoundOutputTest, BusyVoicesGiveWayByPriorityAndThePlayersShotAlwaysPlays)
     auto* music = at("/Music")->GetComponent<AudioSource>();
     music->Play();
     update();
-    for (int i = 0; i < SoundOutput::kVoices + 8; ++i) play("explosion");
-    update();
+    // One a frame: the same flat clip twice in a frame is heard once.
+    for (int i = 0; i < SoundOutput::kVoices + 8; ++i) {
+        play("explosion");
+        update();
+    }
     EXPECT_EQ(out->playingCount(), SoundOutput::kVoices);
     EXPECT_TRUE(out->isPlaying("music_menu")) << "effects never cut the music";
     play("click", SoundPriority::Interface);
     update();
     EXPECT_TRUE(out->isPlaying("click")) << "an interface sound outranks an effect";
-    for (int i = 0; i < SoundOutput::kVoices; ++i) play("shot_msr", SoundPriority::PlayerShot);
-    update();
+    for (int i = 0; i < SoundOutput::kVoices; ++i) {
+        play("shot_msr", SoundPriority::PlayerShot);
+        update();
+    }
     EXPECT_EQ(out->playingCount(), SoundOutput::kVoices);
     play("shot_dks", SoundPriority::PlayerShot);
     update();
