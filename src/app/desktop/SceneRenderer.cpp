@@ -12,6 +12,7 @@
 
 #include "app/desktop/Frustum.h"
 #include "app/desktop/GlProgram.h"
+#include "app/desktop/ImpactPainter.h"
 #include "app/desktop/OcclusionBuffer.h"
 #include "app/desktop/PrimitiveMesh.h"
 #include "app/desktop/ResolutionScale.h"
@@ -659,6 +660,7 @@ struct SceneRenderer::Impl {
     std::array<std::vector<Instance>, kPrimitiveKindCount> casters, mirroredCasters;
     size_t next = 0;  // the first candidate nextOpaque() has not looked at
     OcclusionBuffer occlusion;
+    ImpactPainter impacts;
     SceneTarget target;
     ResolutionScale resolution;
     bool timePasses = false;
@@ -1213,6 +1215,7 @@ bool SceneRenderer::init(std::string& error) {
     d.buildSceneryBuffers();
     d.buildSky();
     d.buildParticles();
+    if (!d.impacts.init(error)) return false;
     return d.buildShadowMap(error);
 }
 
@@ -1452,6 +1455,7 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
     glDepthMask(GL_FALSE);
     d.gatherTransparent();
     drawPass(&MeshKind::transparent);
+    d.stats.drawCalls += d.impacts.draw(rt, view);  // bullet holes and impact bursts
 
     // Particles: soft round billboards facing the camera, fading as they age.
     d.particles.clear();
