@@ -24,21 +24,11 @@ void ScopeReticle::Update() {
     if (!group) return;
     const PlayerController* p = player.get();
     bool scoped = p && p->zoomed;
-    bool shown = scoped == showWhenScoped && seenThroughPlayersEyes(p);
+    // Not over the bullet camera, the fly-in or the kill camera: they are not the player's eyes.
+    bool shown = scoped == showWhenScoped && Camera::mainViewShown(runtime());
     group->alpha = shown ? 1.0f : 0.0f;
     // A control hidden this way (the hold-breath button) takes no taps.
     group->blocksRaycasts = shown && blocks_;
-}
-
-// The bullet camera, the fly-in and the kill camera are not the player's eyes: no reticle
-// over their view.
-bool ScopeReticle::seenThroughPlayersEyes(const PlayerController* p) {
-    const GameObject* eyes = p ? p->cameraObject.get() : nullptr;
-    const Camera* cam = Camera::current(runtime());  // the one drawing the view
-    if (!eyes || !cam) return true;
-    for (const GameObject* o = &cam->gameObject(); o; o = o->parent())
-        if (o == eyes) return true;
-    return false;
 }
 
 }  // namespace scope

@@ -21,7 +21,6 @@ public:
     void Update() override;
 
 private:
-    bool seenThroughPlayersEyes(const PlayerController* p);
     bool blocks_ = true;  // whether its group takes taps when shown
 };
 
