@@ -200,6 +200,9 @@ void LevelManager::OnEnable() {
 }
 
 void LevelManager::OnDisable() {
+    // The 300 x 250 advert stands beside the level's popups: however the level is left (a
+    // skip, a video's reward, home) it does not stay over the next screen.
+    hideMRec();
     TimelinePlayer* director = playableDirector.get();
     if (!director) return;
     auto& ls = director->stopped;
@@ -263,7 +266,10 @@ void LevelManager::listTargets(const std::vector<std::string>& names, const std:
             const std::vector<GameObject*> kinds = panelRoot->children();
             for (GameObject* kind : kinds) {
                 if (kind->name != names[i]) continue;
-                kind->SetActive(true);
+                const std::int32_t left = i < counts.size() ? counts[i] : 0;
+                // A kind taken down leaves the list; the ones left close up.
+                kind->SetActive(left > 0);
+                if (left <= 0) continue;
                 if (GameObject* slot = entry(targetPanelPositions, panelPlace, "targetPanelPositions")) {
                     kind->transform().localPosition = slot->transform().localPosition;
                     // UI elements are laid out by their rectangles, so the slot's place is
@@ -277,7 +283,6 @@ void LevelManager::listTargets(const std::vector<std::string>& names, const std:
                         to->position = from->position;
                     }
                 }
-                const std::int32_t left = i < counts.size() ? counts[i] : 0;
                 setText(kind, std::to_string(left));
                 panelPlace += 1;
             }

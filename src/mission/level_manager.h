@@ -286,6 +286,8 @@ public:
     const std::vector<std::string>& targets() const { return *target; }
     bool restricted() const { return restriction; }
     bool failed() const { return levelFail; }
+    // The pause menu, the settings or the info card is open over the level.
+    bool menuOpen() const { return paused || ChangeSettings || infoPause; }
 
 private:
     friend struct MissionTestAccess;

@@ -71,6 +71,7 @@ void LevelManager::targetKilled(std::string targetName) {
             DoSpecialAtttack(static_cast<int>(i));
         }
     }
+    if (counted) showTargets();  // the panel shows what is left
     if (!counted && restriction) {
         failBecause(FailCause::WrongTarget);
         StartRoutine(missionFailed());
