@@ -83,42 +83,51 @@ void warm(scope::DesktopApp& app) {
     app.finishDrawing();
 }
 
+// Starts and boots the program on its own data folder `dir` (see parseFlags), warms it and
+// hands it to `measure`; a program that will not start skips the benchmark with its error.
+// `dir` is removed afterwards.
+template <class Measure> void withCity(const fs::path& dir, benchmark::State& state, Measure&& measure) {
+    scope::CommandLine cl;
+    if (parseFlags(dir, cl, state)) {
+        scope::DesktopApp app(cl);
+        std::string error;
+        if (!app.start(error) || !app.boot(error)) {
+            state.SkipWithError(error.c_str());
+        } else {
+            warm(app);
+            measure(app);
+        }
+    }
+    fs::remove_all(dir);
+}
+
 void BM_DesktopFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     fs::path dir = fs::temp_directory_path() / ("scopeline-bench-desktop-" + std::to_string(std::random_device{}()));
     writeCity(dir);
-    scope::CommandLine cl;
-    std::string error;
-    if (!parseFlags(dir, cl, state)) return;
-    {
-        scope::DesktopApp app(cl);
-        if (!app.start(error) || !app.boot(error)) {
-            state.SkipWithError(error.c_str());
-        } else {
-            warm(app);
-            double cpuStart = processCpuSeconds();
-            for (auto _ : state) {
-                app.pumpEvents();
-                app.step(1.0f / 60);
-                app.render();
-                app.finishDrawing();
-            }
-            // CPU time of every thread (the game's and the rasteriser's) per frame: steadier
-            // than the wall clock on a busy machine, and it shows how much of the cores a
-            // frame takes.
-            double cpu = processCpuSeconds() - cpuStart;
-            if (state.iterations() > 0)
-                state.counters["cpu_all_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
-            // SCOPELINE_BENCH_SCREENSHOT=FILE keeps a picture of what was measured.
-            if (const char* shot = std::getenv("SCOPELINE_BENCH_SCREENSHOT"); shot && *shot) {
-                app.render();
-                if (!app.saveScreenshot(shot, error)) state.SkipWithError(error.c_str());
-            }
-            state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    withCity(dir, state, [&](scope::DesktopApp& app) {
+        std::string error;
+        double cpuStart = processCpuSeconds();
+        for (auto _ : state) {
+            app.pumpEvents();
+            app.step(1.0f / 60);
+            app.render();
+            app.finishDrawing();
         }
-    }
-    fs::remove_all(dir);
+        // CPU time of every thread (the game's and the rasteriser's) per frame: steadier
+        // than the wall clock on a busy machine, and it shows how much of the cores a
+        // frame takes.
+        double cpu = processCpuSeconds() - cpuStart;
+        if (state.iterations() > 0)
+            state.counters["cpu_all_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
+        // SCOPELINE_BENCH_SCREENSHOT=FILE keeps a picture of what was measured.
+        if (const char* shot = std::getenv("SCOPELINE_BENCH_SCREENSHOT"); shot && *shot) {
+            app.render();
+            if (!app.saveScreenshot(shot, error)) state.SkipWithError(error.c_str());
+        }
+        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    });
 }
 BENCHMARK(BM_DesktopFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -163,44 +172,35 @@ void BM_DesktopCrowdFrame(benchmark::State& state) {
         city.replace(city.find(cam), cam.size(), R"("position": [0, 7, -150], "rotation": [12, 0, 0])");
         std::ofstream(dir / "scenes/City.json") << city;
     }
-    scope::CommandLine cl;
-    std::string error;
-    if (!parseFlags(dir, cl, state)) return;
-    {
-        scope::DesktopApp app(cl);
-        if (!app.start(error) || !app.boot(error)) {
-            state.SkipWithError(error.c_str());
-        } else {
-            scope::GameObject* crowd = app.host().runtime().FindPath("/Crowd");
-            warm(app);
-            double crowdMs = 0, cityMs = 0;
-            int crowdFrames = 0, cityFrames = 0, turn = 0;
-            for (auto _ : state) {
-                bool on = (turn++ / 20) % 2 == 0;
-                if (crowd && crowd->activeSelf() != on) crowd->SetActive(on);
-                auto start = std::chrono::steady_clock::now();
-                app.pumpEvents();
-                app.step(1.0f / 60);
-                app.render();
-                app.finishDrawing();
-                double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-                (on ? crowdMs : cityMs) += ms;
-                ++(on ? crowdFrames : cityFrames);
-            }
-            if (crowdFrames && cityFrames) {
-                state.counters["crowd_ms"] = crowdMs / crowdFrames;
-                state.counters["city_ms"] = cityMs / cityFrames;
-                state.counters["ratio"] = (crowdMs / crowdFrames) / (cityMs / cityFrames);
-            }
-            if (const char* shot = std::getenv("SCOPELINE_BENCH_SCREENSHOT"); shot && *shot) {
-                if (crowd) crowd->SetActive(true);
-                app.step(1.0f / 60);
-                app.render();
-                if (!app.saveScreenshot(shot, error)) state.SkipWithError(error.c_str());
-            }
+    withCity(dir, state, [&](scope::DesktopApp& app) {
+        std::string error;
+        scope::GameObject* crowd = app.host().runtime().FindPath("/Crowd");
+        double crowdMs = 0, cityMs = 0;
+        int crowdFrames = 0, cityFrames = 0, turn = 0;
+        for (auto _ : state) {
+            bool on = (turn++ / 20) % 2 == 0;
+            if (crowd && crowd->activeSelf() != on) crowd->SetActive(on);
+            auto start = std::chrono::steady_clock::now();
+            app.pumpEvents();
+            app.step(1.0f / 60);
+            app.render();
+            app.finishDrawing();
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            (on ? crowdMs : cityMs) += ms;
+            ++(on ? crowdFrames : cityFrames);
         }
-    }
-    fs::remove_all(dir);
+        if (crowdFrames && cityFrames) {
+            state.counters["crowd_ms"] = crowdMs / crowdFrames;
+            state.counters["city_ms"] = cityMs / cityFrames;
+            state.counters["ratio"] = (crowdMs / crowdFrames) / (cityMs / cityFrames);
+        }
+        if (const char* shot = std::getenv("SCOPELINE_BENCH_SCREENSHOT"); shot && *shot) {
+            if (crowd) crowd->SetActive(true);
+            app.step(1.0f / 60);
+            app.render();
+            if (!app.saveScreenshot(shot, error)) state.SkipWithError(error.c_str());
+        }
+    });
 }
 BENCHMARK(BM_DesktopCrowdFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

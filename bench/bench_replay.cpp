@@ -157,7 +157,8 @@ void BM_DesktopMinuteSize(benchmark::State& state) {
 
 // The recorder's two biggest single costs: the data version at the start (every file read on
 // a first launch; on a later one only the files whose size or time changed since the cache
-// an earlier launch left), and the state hash of the level scene every 240th frame.
+// an earlier launch left), and the state hash of the level scene: of every live object every
+// 240th frame, of the objects that may move every 60th between.
 void BM_DataVersion(benchmark::State& state) {
     const bool laterLaunch = state.range(0) != 0;
     ScratchProfile profile;
@@ -192,14 +193,19 @@ void BM_LevelStateHash(benchmark::State& state) {
     }
     size_t objects = 0;
     host.runtime().forEachObject([&](GameObject*) { ++objects; });
-    for (auto _ : state) benchmark::DoNotOptimize(replay::stateHash(host.runtime()));
+    const bool moving = state.range(0) != 0;
+    replay::StateHasher hasher;
+    hasher.full(host.runtime());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(moving ? hasher.moving(host.runtime()) : hasher.full(host.runtime()));
     state.counters["objects"] = static_cast<double>(objects);
+    state.SetLabel(moving ? "the moving objects" : "every live object");
 }
 
 }  // namespace
 
 BENCHMARK(BM_DataVersion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LevelStateHash)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelStateHash)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordingCost)->ArgsProduct({{2, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_DesktopMinuteSize)->Unit(benchmark::kMillisecond)->Iterations(1);
 

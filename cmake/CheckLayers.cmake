@@ -23,9 +23,9 @@ set(LAYERS
   "app/autoplay app/desktop"
   "app/main app/bake")
 
-# Library headers (SDL, OpenGL, OpenAL, Bullet, Recast/Detour, SQLite, Vorbis) and the
+# Library headers (SDL, OpenGL, OpenAL, ALSA, Bullet, Recast/Detour, SQLite, Vorbis) and the
 # folders allowed to include them.
-set(LIBRARY_HEADERS "^(SDL|epoxy/|GL/|AL/|bt[A-Z]|Bullet|LinearMath/|Detour|Recast|sqlite3|vorbis/)")
+set(LIBRARY_HEADERS "^(SDL|epoxy/|GL/|AL/|alsa/|bt[A-Z]|Bullet|LinearMath/|Detour|Recast|sqlite3|vorbis/)")
 set(LIBRARY_FOLDERS "platform/physics;platform/navigation;platform/sqlite;app/desktop")
 
 if(NOT SRC)

@@ -31,6 +31,8 @@ if(SCOPELINE_DESKTOP)
   find_package(SDL2 REQUIRED CONFIG)
   pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
   pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+  # The sound library reports a missing card through ALSA's error handler: the game quiets it.
+  pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
   pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
   pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 endif()

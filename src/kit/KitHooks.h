@@ -23,6 +23,8 @@
 //   ammoChanged(weapon)              the weapon's magazine or spare count changed
 //   npcShotPlayer(npc, player, dmg)  an NPC's shot hit the player (after the damage)
 //   npcShotNpc(npc, target, dmg)     an NPC's shot hit another NPC (the game applies damage)
+//   npcAimingAtPlayer(npc)           every frame an NPC holds the player in its sights, from
+//                                    the moment it starts taking aim until it loses him
 //   onPause / onChangeSettings / openInfoPanel(gameManager)
 //                                    the input state's call-backs into mission control, on
 //                                    the frame after the matching request was raised
@@ -52,6 +54,7 @@ struct KitHooks {
     static inline Signal<WeaponController&> ammoChanged;
     static inline Signal<NpcController&, PlayerController&, float> npcShotPlayer;  // shooter, player, damage
     static inline Signal<NpcController&, NpcController&, float> npcShotNpc;  // shooter, target, damage
+    static inline Signal<NpcController&> npcAimingAtPlayer;
     static inline Signal<GameObject&> onPause;  // the game manager object, for these three
     static inline Signal<GameObject&> onChangeSettings;
     static inline Signal<GameObject&> openInfoPanel;
@@ -70,6 +73,7 @@ struct KitHooks {
         ammoChanged.clear();
         npcShotPlayer.clear();
         npcShotNpc.clear();
+        npcAimingAtPlayer.clear();
         onPause.clear();
         onChangeSettings.clear();
         openInfoPanel.clear();

@@ -1,5 +1,7 @@
 #include "kit/NpcAttack.h"
 
+#include <algorithm>
+
 #include "kit/KitHooks.h"
 #include "kit/NpcController.h"
 #include "kit/PlayerController.h"
@@ -17,6 +19,51 @@ void NpcAttack::describe(TypeBuilder<NpcAttack>& t) {
     t.field("flashTime", &NpcAttack::flashTime).unit("s").atLeast(0)
         .field("muzzleFlash", &NpcAttack::muzzleFlash);
     t.field("fireSound", &NpcAttack::fireSound).field("muzzle", &NpcAttack::muzzle);
+    t.field("aimTime", &NpcAttack::aimTime).unit("s").atLeast(0)
+        .field("glint", &NpcAttack::glint)
+        .field("glintBlink", &NpcAttack::glintBlink).unit("s").atLeast(0);
+}
+
+namespace {
+// The glint's size per metre between it and whoever it warns: about a third of a degree, so a
+// glint reads the same two hundred metres away as twenty.
+constexpr float kGlintPerMetre = 0.006f;
+constexpr float kGlintSmallest = 0.08f;  // metres
+}  // namespace
+
+void NpcAttack::OnDisable() { lowerAim(); }
+
+bool NpcAttack::takeAim(NpcController& shooter) {
+    const double now = runtime().time().time;
+    if (aimStart_ < 0) aimStart_ = now;
+    const double held = now - aimStart_;
+    const bool aimed = held >= aimTime - 1e-6;
+    GameObject* tgt = shooter.target.get();
+    const bool atPlayer = tgt && !shooter.targetController;
+    // Lit while it fires; while it takes aim, lit and dark by turns, starting lit.
+    const bool lit = aimed || glintBlink <= 0 || static_cast<long>(held / glintBlink) % 2 == 0;
+    if (tgt) showGlint(lit, tgt->transform().position());
+    if (atPlayer) KitHooks::npcAimingAtPlayer.emit(shooter);
+    return aimed;
+}
+
+void NpcAttack::lowerAim() {
+    aimStart_ = -1;
+    if (MeshRenderer* g = glint.get()) g->setEnabled(false);
+}
+
+void NpcAttack::showGlint(bool lit, Vec3 seenFrom) {
+    MeshRenderer* g = glint.get();
+    if (!g) return;
+    g->setEnabled(lit);
+    if (!lit) return;
+    Transform& t = g->gameObject().transform();
+    const float size = std::max(kGlintSmallest, kGlintPerMetre * distance(t.position(), seenFrom));
+    // The glint's parents may be scaled (the gun model): its world size is what is kept.
+    const Transform* up = t.parent();
+    const Vec3 parent = up ? up->lossyScale() : Vec3::one();
+    auto part = [size](float p) { return p > 1e-6f ? size / p : size; };
+    t.localScale = {part(parent.x), part(parent.y), part(parent.z)};
 }
 
 bool NpcAttack::ready() const { return runtime().time().time - lastShot_ >= fireInterval - 1e-6; }

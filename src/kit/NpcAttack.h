@@ -1,6 +1,8 @@
 #pragma once
 // An NPC's gun: fires at its controller's target at a fixed interval, hitting with a chance;
-// a hit on the player goes through the player controller's damage handler.
+// a hit on the player goes through the player controller's damage handler. Before its first
+// shot at a target it has just got in sight it takes aim for `aimTime`, with the `glint` (the
+// sun on its sights) blinking: the warning a careful player ducks at or shoots first.
 #include "platform/Runtime.h"
 
 namespace scope {
@@ -19,10 +21,21 @@ public:
     Ref<MeshRenderer> muzzleFlash;
     AudioClipRef fireSound;
     Ref<GameObject> muzzle;      // where shots leave; the NPC's eyes if unset
+    float aimTime = 0;           // seconds of game time from getting a target in sight to the first shot
+    Ref<MeshRenderer> glint;     // blinks while it takes aim, stays lit while it fires
+    float glintBlink = 0.2f;     // seconds the glint is lit, then dark, while it takes aim
 
     static void describe(TypeBuilder<NpcAttack>& t);
 
+    void OnDisable() override;
+
     bool ready() const;
+    // Holds the shooter's target in its sights this frame: starts taking aim if it was not
+    // already, and says whether it has aimed long enough to fire.
+    bool takeAim(NpcController& shooter);
+    // The target went out of sight or reach: the next sight of it needs a new aim.
+    void lowerAim();
+    bool aiming() const { return aimStart_ >= 0; }
     // A shot at the shooter's target; true if it hit.
     bool Shoot(NpcController& shooter);
     int shotsFired() const { return shots_; }
@@ -30,7 +43,9 @@ public:
 
 private:
     Routine flashRoutine();
+    void showGlint(bool lit, Vec3 seenFrom);
     double lastShot_ = -1e9;
+    double aimStart_ = -1;  // game seconds it started taking aim; -1 while it is not
     int shots_ = 0, hits_ = 0;
 };
 

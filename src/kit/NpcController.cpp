@@ -189,21 +189,23 @@ void NpcController::hunt() {
     GameObject* tgt = target.get();
     bool targetGone = !tgt || (tc && !tc->isActiveAndEnabled());
     PlayerController* pc = tc ? nullptr : playerController();
+    NpcAttack* a = attack.get();
     if (targetGone || (pc && pc->dead())) {
         // Nothing left to shoot at: stand where it is.
+        if (a) a->lowerAim();
         if (agentUsable()) agent->setStopped(true);
         SetSpeed(0);
         return;
     }
-    NpcAttack* a = attack.get();
     float dist = distance(tgt->transform().position(), transform().position());
     if (a && a->isActiveAndEnabled() && dist <= a->range && canSeeTarget()) {
         if (agentUsable()) agent->setStopped(true);
         SetSpeed(0);
         faceTowards(tgt->transform().position());
-        if (a->ready()) a->Shoot(*this);
+        if (a->takeAim(*this) && a->ready()) a->Shoot(*this);
         return;
     }
+    if (a) a->lowerAim();
     moveTo(tgt->transform().position(), runSpeed);
 }
 

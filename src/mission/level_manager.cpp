@@ -91,6 +91,7 @@ void LevelManager::describe(TypeBuilder<LevelManager>& t) {
         .field("Storyinfo", &LevelManager::Storyinfo)
         .field("storyText", &LevelManager::storyText)
         .field("StoryPlayerPos", &LevelManager::StoryPlayerPos)
+        .field("storySkies", &LevelManager::storySkies)
         .field("Enemy", &LevelManager::Enemy)
         .field("lvl1Car", &LevelManager::lvl1Car)
         .field("killcounter", &LevelManager::killcounter).unit("kills").atLeast(0)

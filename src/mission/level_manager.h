@@ -161,6 +161,9 @@ public:
     Ref<Text> Storyinfo;
     std::vector<std::string> storyText;
     std::vector<Ref<GameObject>> StoryPlayerPos;
+    // The sun of each story chapter, by chapter: one of the zone groups' suns, or none for the
+    // city's own daylight. The groups' other suns stay off while a chapter plays.
+    std::vector<Ref<GameObject>> storySkies;
     Ref<GameObject> Enemy;
     Ref<GameObject> lvl1Car;
     std::int32_t killcounter = 0;  // story-mode kills since the story level started

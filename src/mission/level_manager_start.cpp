@@ -13,6 +13,7 @@
 #include "mission/SoundContainer.h"
 #include "mission/Tutorials.h"
 #include "mission/level_manager.h"
+#include "platform/media/Light.h"
 #include "platform/media/TimelinePlayer.h"
 #include "platform/ui/CanvasGroup.h"
 #include "state/StoredValues.h"
@@ -78,7 +79,8 @@ void LevelManager::Start() {
         setLevelID(questId);
         disableEnemies();
         showMissionArrow(Tutorial_Yes ? -1 : questId);
-        lightWithMissionSky(questId);
+        // The tutorial is played by day under the city's own sun, whatever mission is stored.
+        if (!Tutorial_Yes) lightWithMissionSky(questId);
         timeLeft = 1500;
         return;
     }
@@ -86,11 +88,16 @@ void LevelManager::Start() {
     showMissionArrow(-1);
     // The zone groups hold the level-mode missions' people, gunmen among them, and the clocks
     // that bring more of them in; a chapter, like the tutorial, is played without them (the
-    // groups' lights and props stay).
+    // groups' props stay). Their suns are the missions' times of day: a chapter is lit by its
+    // own, or by the city's daylight.
+    GameObject* chapterSun = storylevel >= 0 && static_cast<size_t>(storylevel) < storySkies.size()
+                                 ? storySkies[static_cast<size_t>(storylevel)].get()
+                                 : nullptr;
     for (const Ref<GameObject>& group : zoneEnemies)
         if (GameObject* g = group.get())
             for (GameObject* member : std::vector<GameObject*>(g->children()))
-                if (member->GetComponentInChildren<NpcController>(true) || member->GetComponentInChildren<TimelinePlayer>(true))
+                if (member->GetComponentInChildren<NpcController>(true) || member->GetComponentInChildren<TimelinePlayer>(true) ||
+                    (member->GetComponent<Light>() && member != chapterSun))
                     member->SetActive(false);
     if (!storyMode()) return;  // no mode stored: the tutorial, if any, runs alone
 

@@ -89,6 +89,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     from.erase(std::remove(from.begin(), from.end(), o), from.end());
     o->parent_ = np;
     (np ? np->children_ : rt.roots_).push_back(o);
+    ++rt.sceneEdits_;
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);

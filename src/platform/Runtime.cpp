@@ -183,6 +183,7 @@ void Runtime::componentEnabledChanged(Component* c) {
 
 void Runtime::componentAdded(Component* c) {
     c->seq_ = ++componentSeq_;
+    ++sceneEdits_;
     if (c->object_->activeInHierarchy_ && !inBuild_) {
         wake(c);
         goLive(c);

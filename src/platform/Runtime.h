@@ -49,12 +49,15 @@ struct SceneError : std::runtime_error {
 class Runtime {
 public:
     struct Config {
+        // Tests and tools give the data folder and the seed; the game host gives all four.
+        Config(std::filesystem::path data = {}, uint64_t seed = 1, std::filesystem::path cache = {}, bool sway = false)
+            : dataDir(std::move(data)), seed(seed), cacheDir(std::move(cache)), sway(sway) {}
         std::filesystem::path dataDir;  // holds build.json and scenes/
-        uint64_t seed = 1;
+        uint64_t seed;
         std::filesystem::path cacheDir;  // files the game can make again (meshes); empty: none
         // The scope drifts with the shooter's breath (see ScopeSway). Off for scripted and
         // headless runs, so their aim stays exact, unless asked for.
-        bool sway = false;
+        bool sway;
     };
     Runtime(Config config, std::unique_ptr<StoredSettings> settings);
     ~Runtime();
@@ -166,6 +169,10 @@ public:
     void componentEnabledChanged(Component* c);
     void componentAdded(Component* c);
     size_t updateListSize() const { return updateCount_; }
+    // Counts the components made and the objects moved under another parent so far: a
+    // look-up that keeps a list of the scene's components of some type, in scene order, walks
+    // the scene again only when this has moved.
+    uint64_t sceneEdits() const { return sceneEdits_; }
 
 private:
     friend class SceneBuilder;
@@ -225,6 +232,7 @@ private:
     std::priority_queue<DelayedDestroy, std::vector<DelayedDestroy>, std::greater<>> delayedDestroys_;
     uint64_t seq_ = 0;
     uint64_t componentSeq_ = 0;
+    uint64_t sceneEdits_ = 0;
     double physicsAccumulator_ = 0;
     bool inFrame_ = false;
     bool inBuild_ = false;  // the scene builder activates its objects in one batch

@@ -50,6 +50,12 @@ private:
 // The subscriptions one owner holds to several signals, to drop them together.
 class Subscriptions {
 public:
+    Subscriptions() = default;
+    Subscriptions(const Subscriptions&) = delete;
+    Subscriptions& operator=(const Subscriptions&) = delete;
+    // An owner destroyed without being disabled first (a game shutting down deletes its
+    // scene as it stands) must not leave its subscribers behind for the next game.
+    ~Subscriptions() { dropAll(); }
     template <class... A, class F>
     void add(Signal<A...>& signal, F f) {
         const auto id = signal.connect(std::move(f));

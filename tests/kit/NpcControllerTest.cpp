@@ -1,9 +1,11 @@
-// NPC controllers: an attacked NPC hunts the player and shoots him until he dies; a stopped
-// NPC stays put; the speed hook and the registry.
+// NPC controllers: an attacked NPC hunts the player and shoots him until he dies; a gunman
+// takes aim, glinting, before his first shot; a stopped NPC stays put; the speed hook and the
+// registry.
 #include "KitFixture.h"
 #include "kit/NpcAttack.h"
 #include "kit/NpcRegistry.h"
 #include "platform/media/Animator.h"
+#include "platform/media/MeshRenderer.h"
 
 namespace scope::test {
 namespace {
@@ -49,6 +51,57 @@ TEST_F(NpcControllerTest, TheHostileFactionHuntsOnSightButNotThroughAWall) {
         EXPECT_EQ(npc()->huntPlayer, !walled);
         EXPECT_EQ(player()->hitPoints < 100, !walled);
     }
+}
+
+TEST_F(NpcControllerTest, AGunmanTakesAimWithAGlintBeforeHisFirstShotAndAimsAfreshAfterLosingSight) {
+    const std::string extras = R"({"name": "Wall", "active": false, "position": [0, 1.5, 15],
+                                   "components": [{"type": "BoxCollider", "fields": {"size": [6, 3, 0.5]}}]},
+                                  {"name": "Glint", "components": [{"type": "MeshRenderer", "enabled": false}]})";
+    boot(rangeObjects("", extras));
+    NpcAttack* gun = comp<NpcAttack>("/NPC");
+    MeshRenderer* glint = comp<MeshRenderer>("/Glint");
+    gun->aimTime = 2;
+    gun->glint = glint;
+    int warnings = 0;
+    KitHooks::npcAimingAtPlayer.connect([&](NpcController& n) {
+        EXPECT_EQ(&n, npc());
+        ++warnings;
+    });
+    // Frame by frame: the glint blinks (lit and dark by turns) and no shot comes for 2 s.
+    auto watch = [&](double s, int& lit, int& dark) {
+        for (int f = 0; f < static_cast<int>(s * 60 + 0.5); ++f) {
+            frames(1);
+            ++(glint->enabled() ? lit : dark);
+        }
+    };
+    npc()->faction = NpcController::kHostileFaction;
+    int lit = 0, dark = 0;
+    watch(1.9, lit, dark);
+    EXPECT_EQ(gun->shotsFired(), 0) << "still taking aim";
+    EXPECT_EQ(player()->hitPoints, 100);
+    EXPECT_GT(lit, 10);
+    EXPECT_GT(dark, 10) << "the glint blinks while he takes aim";
+    EXPECT_GT(warnings, 100) << "the warning is given every frame he holds the player in his sights";
+    seconds(0.3);
+    EXPECT_EQ(gun->shotsFired(), 1) << "aimed: the first shot";
+    EXPECT_LT(player()->hitPoints, 100);
+
+    // Out of sight behind a wall: the aim is lost and the glint goes dark.
+    at("/Wall")->SetActive(true);
+    frames(3);
+    EXPECT_FALSE(gun->aiming());
+    EXPECT_FALSE(glint->enabled());
+    const int shots = gun->shotsFired();
+    warnings = 0;
+    seconds(0.5);
+    EXPECT_EQ(warnings, 0);
+    // In sight again: another 2 s of aim before the next shot, fire interval long over.
+    at("/Wall")->SetActive(false);
+    seconds(1.8);
+    EXPECT_EQ(gun->shotsFired(), shots);
+    EXPECT_TRUE(gun->aiming());
+    seconds(0.4);
+    EXPECT_EQ(gun->shotsFired(), shots + 1);
 }
 
 struct StopCase {

@@ -138,9 +138,14 @@ TEST_F(LevelManagerTest, OnlyTheMissionsMarkerShowsAndItsOwnSunLightsTheBriefing
         int quest;
         int marker;  // the one arrow shown, -1 none
         bool ownSun;
-    } cases[] = {{0, 0, false}, {1, 1, true}, {2, 2, false}, {4, -1, false}};
+        int levelMode = 1;
+        bool tutorial = false;
+    } cases[] = {{0, 0, false}, {1, 1, true}, {2, 2, false}, {4, -1, false},
+                 // The tutorial: no mission marker, and mission 2's night stays in its group.
+                 {1, -1, false, 1, true}};
     for (const Case& c : cases) {
-        startLevel(1, 0, c.quest);
+        startLevel(c.levelMode, c.levelMode == 0 ? 1 : 0, c.quest);
+        if (c.tutorial) rt->settings().SetInt(keys::PlayTutorial, 1);
         // Mission 2 plays at night: its sun waits in its zone group.
         rt->CreateObject("Zone1Sun", at("/Zones/Zone1"))->AddComponent<Light>()->night = 1;
         frames(2, kFrame);
@@ -148,9 +153,38 @@ TEST_F(LevelManagerTest, OnlyTheMissionsMarkerShowsAndItsOwnSunLightsTheBriefing
             EXPECT_EQ(active("/Arrows/A" + std::to_string(i)), i == c.marker) << "quest " << c.quest << ", arrow " << i;
         // Before play starts, while the statement and the briefing show.
         Light* sun = rt->FindObjectOfType<Light>();
-        EXPECT_EQ(sun != nullptr, c.ownSun) << "quest " << c.quest;
-        if (sun) EXPECT_EQ(sun->night, 1.0f);
+        EXPECT_EQ(sun != nullptr, c.ownSun) << "quest " << c.quest << (c.tutorial ? ", tutorial" : "");
+        if (sun) {
+            EXPECT_EQ(sun->night, 1.0f);
+        }
         EXPECT_FALSE(active("/Zones/Zone1/Guard")) << "the zone itself still waits for play";
+    }
+}
+
+// The zone groups' suns are the missions' times of day; a chapter is lit by the one it names,
+// or by the city's own daylight, never by whichever group's sun was found last.
+TEST_F(LevelManagerTest, AStoryChapterIsLitByItsOwnSunOrByDay) {
+    extraObjects.push_back(object("Skies", json::array(),
+                                  json::array({object("Zone3", json::array(),
+                                                      json::array({object("Night", json::array({component("Light", {{"night", 1}})})),
+                                                                   object("Dusk", json::array({component("Light", {{"night", 0.45}})}))}))})));
+    managerFields["zoneEnemies"] = {"/Zones/Zone0", "/Zones/Zone1", "/Zones/Zone2", "/Skies/Zone3"};
+    managerFields["storySkies"] = {nullptr, "/Skies/Zone3/Dusk"};
+    struct Case {
+        int chapter;
+        float night;  // of the one sun lit, -1 none
+    } cases[] = {{0, -1}, {1, 0.45f}, {4, -1}};
+    for (const Case& c : cases) {
+        startLevel(0, 1, 0);
+        rt->settings().SetInt(keys::StartCutscene, 1);
+        rt->settings().SetInt(keys::StoryLevel, c.chapter);
+        frames(2, kFrame);
+        std::vector<Light*> lit;
+        for (Light* l : rt->FindObjectsOfType<Light>())
+            if (l->isActiveAndEnabled()) lit.push_back(l);
+        ASSERT_EQ(lit.size(), c.night < 0 ? 0u : 1u) << "chapter " << c.chapter;
+        if (!lit.empty()) EXPECT_EQ(lit[0]->night, c.night);
+        EXPECT_FALSE(active("/Arrows/A0")) << "chapter " << c.chapter;
     }
 }
 

@@ -59,8 +59,11 @@ def add(dst, src, at_seconds=0.0, gain=1.0, wrap=False):
         start = 0
 
 
+END_FADE = 0.012  # seconds: every envelope closes to zero, so a cut-off tail never clicks
+
+
 def env_exp(n, attack, decay):
-    """Linear attack then exponential decay, both in seconds."""
+    """Linear attack then exponential decay, both in seconds, closing to zero at n samples."""
     a = max(1, int(attack * RATE))
     k = math.exp(-1.0 / (decay * RATE))
     out = array("f", [0.0]) * n
@@ -71,6 +74,9 @@ def env_exp(n, attack, decay):
         else:
             out[i] = g
             g *= k
+    f = min(n - a, int(END_FADE * RATE))
+    for j in range(1, f + 1):
+        out[n - j] *= (j - 1) / f
     return out
 
 
@@ -622,14 +628,6 @@ def footstep(rng, hardness=1.0):
     return out
 
 
-def footsteps():
-    rng = random.Random(1006)
-    out = silence(1.1)
-    for i in range(4):
-        add(out, footstep(rng), i * 0.26, 1.0 if i % 2 == 0 else 0.8)
-    return out
-
-
 def explosion():
     rng = random.Random(1007)
     length = 3.5
@@ -772,7 +770,7 @@ CLIPS = {
     "scream": (lambda: scream(1501, 560, 1.1, AH), -3, False, None),
     "scream_high": (lambda: scream(1502, 700, 0.9, EE), -3, False, None),
     "panic_crowd": (panic_crowd, -4, True, None),
-    "footsteps": (footsteps, -4, False, None),
+    "footstep": (lambda: footstep(random.Random(1006)), -4, False, None),
     "explosion": (explosion, -1, False, 50),
     "car_engine": (car_engine, -4, True, None),
     "car_door": (car_door, -3, False, None),

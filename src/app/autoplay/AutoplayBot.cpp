@@ -399,7 +399,7 @@ void AutoplayBot::watchNpcs() {
     if (!lm) return;
     if (watched_.empty() || t.frameCount >= watchedFrame_ + kRescanFrames) {
         watchedFrame_ = t.frameCount;
-        for (CharacterDamage* c : rt_.FindObjectsOfType<CharacterDamage>()) {
+        for (CharacterDamage* c : finder_.sceneNpcs()) {
             bool known = false;
             for (const Watched& w : watched_) known = known || w.npc.get() == c;
             if (!known) watched_.push_back({c, c->gameObject().name, TargetFinder::alive(*c), false});

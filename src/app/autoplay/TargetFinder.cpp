@@ -79,13 +79,28 @@ std::vector<CharacterDamage*> TargetFinder::liveTargets(const LevelManager& lm, 
     } else {
         for (const Ref<CharacterDamage>& r : remembered_) addUnique(pool, r.get());
         // NPCs the level brings in later (spawners) stand anywhere in the scene.
-        for (CharacterDamage* c : rt_.FindObjectsOfType<CharacterDamage>()) addUnique(pool, c);
+        for (CharacterDamage* c : sceneNpcs()) addUnique(pool, c);
         std::erase_if(pool, [&](CharacterDamage* c) { return !alive(*c) || !objectiveOpen(lm, c->gameObject().name); });
     }
     std::stable_sort(pool.begin(), pool.end(), [&](CharacterDamage* a, CharacterDamage* b) {
         return distance(a->transform().position(), from) < distance(b->transform().position(), from);
     });
     return pool;
+}
+
+std::vector<CharacterDamage*> TargetFinder::sceneNpcs() const {
+    if (!sceneWalked_ || sceneEdits_ != rt_.sceneEdits()) {
+        sceneWalked_ = true;
+        sceneEdits_ = rt_.sceneEdits();
+        scene_.clear();
+        for (CharacterDamage* c : rt_.FindObjectsOfType<CharacterDamage>(true)) scene_.emplace_back(c);
+    }
+    // A destroyed NPC's reference reads null.
+    std::vector<CharacterDamage*> out;
+    out.reserve(scene_.size());
+    for (const Ref<CharacterDamage>& r : scene_)
+        if (CharacterDamage* c = r.get(); c && c->gameObject().activeInHierarchy()) out.push_back(c);
+    return out;
 }
 
 std::vector<TargetFinder::AimPoint> TargetFinder::aimPoints(const CharacterDamage& npc) {

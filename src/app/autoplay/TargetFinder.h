@@ -49,10 +49,18 @@ public:
     static GameObject* wouldStrike(const WeaponController& weapon);
     // "Courier/Head" and the like, for reports.
     static std::string describe(const GameObject* o);
+    // The scene's NPCs active in the hierarchy, in scene order, as FindObjectsOfType gives
+    // them. The bot asks for them whenever it aims; the scene is walked again only when a
+    // component was made or an object moved to another parent since the last walk.
+    std::vector<CharacterDamage*> sceneNpcs() const;
 
 private:
     Runtime& rt_;
     std::vector<Ref<CharacterDamage>> remembered_;
+    // Every NPC of the scene, inactive ones too, as of the runtime's count of scene edits.
+    mutable std::vector<Ref<CharacterDamage>> scene_;
+    mutable uint64_t sceneEdits_ = 0;
+    mutable bool sceneWalked_ = false;
 };
 
 }  // namespace scope

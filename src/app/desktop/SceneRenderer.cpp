@@ -18,6 +18,7 @@
 #include "app/desktop/SceneTarget.h"
 #include "app/desktop/ShadowFit.h"
 #include "app/desktop/StaticBatches.h"
+#include "kit/PersonFigure.h"
 #include "platform/media/Camera.h"
 #include "platform/media/Light.h"
 #include "platform/media/MeshRenderer.h"
@@ -545,6 +546,12 @@ constexpr int kShadowTexels = 1024;
 // 60-degree field of view; narrower views (the scope) see them as far as they are as large.
 constexpr float kSmallPropReach = 130;
 
+// A person's height, metres, and the height on screen, pixels, below which a figure is
+// drawn as its coarse body: at 720 pixels and a 60-degree view about 25 m away, where a
+// hand is two pixels.
+constexpr float kPersonHeight = 1.8f;
+constexpr float kFigureDetailPixels = 56;
+
 // Markers' size on screen, pixels at the 720-pixel height they were drawn for; they grow
 // with the screen so they read the same on a phone.
 constexpr float kMarkerPixels = 26;
@@ -604,6 +611,8 @@ struct SceneRenderer::Impl {
     ShadowFit shadowFit;
     std::set<std::string> reportedMeshes, reportedMaterials;
     std::vector<Candidate> candidates;
+    std::vector<const Transform*> figureHolders;  // this frame's figures' part holders, sorted
+    std::vector<std::pair<Instance, PrimitiveKind>> coarse;
     std::array<std::vector<Instance>, kPrimitiveKindCount> casters, mirroredCasters;
     size_t next = 0;  // the first candidate nextOpaque() has not looked at
     OcclusionBuffer occlusion;
@@ -825,6 +834,158 @@ struct SceneRenderer::Impl {
         return true;
     }
 
+    static Instance instanceOf(const MeshRenderer& r, const Mat4& m, Pattern pattern) {
+        Instance in{};
+        std::copy(std::begin(m.m), std::end(m.m), in.model);
+        in.color[0] = r.color.r;
+        in.color[1] = r.color.g;
+        in.color[2] = r.color.b;
+        in.color[3] = std::min(r.color.a, 1.0f);
+        in.emission = std::clamp(r.emission, 0.0f, 4.0f);
+        in.pattern = static_cast<float>(pattern);
+        in.seed = seedOf({m.m[12], m.m[13], m.m[14]});
+        return in;
+    }
+
+    // One mesh of this frame: a shadow caster when it `casts` (opaque ones only), a
+    // candidate for the view when it is `inView`.
+    void add(const Instance& in, PrimitiveKind kind, bool inView, bool casts, bool inSunSquare, Vec3 eye) {
+        const bool opaque = in.color[3] >= 1;
+        const float* m = in.model;
+        // The determinant's sign of the rotation-and-scale columns: negative mirrors.
+        float det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[4] * (m[1] * m[10] - m[2] * m[9]) +
+                    m[8] * (m[1] * m[6] - m[2] * m[5]);
+        const bool mirrored = det < 0;
+        if (casts && opaque) (mirrored ? mirroredCasters : casters)[static_cast<size_t>(kind)].push_back(in);
+        if (!inView) {
+            ++stats.culled;
+            return;
+        }
+        Candidate c{};
+        c.in = in;
+        c.key = (Vec3{m[12], m[13], m[14]} - eye).sqrLength();
+        c.kind = kind;
+        c.pass = !opaque ? Pass::Transparent : mirrored ? Pass::Mirrored : Pass::Opaque;
+        c.inView = true;
+        auto pattern = static_cast<Pattern>(static_cast<int>(in.pattern));
+        c.program = pattern != Pattern::Plain ? Program::Patterned : inSunSquare ? Program::Plain : Program::Unshadowed;
+        candidates.push_back(c);
+    }
+
+    // People (PersonFigure) are drawn as a whole: one test of the figure's bounds against
+    // the view and the sun's square instead of one per part; shadows cast by a coarse body of
+    // seven boxes (no one sees a hand's shadow); and beyond kFigureDetailPixels on screen the
+    // coarse body drawn in place of the sixteen parts, its worn pieces kept (a briefing's red
+    // cap or briefcase must still pick a target out) in cheaper meshes. Through the scope the
+    // same person is larger on screen and gets the full figure back.
+    void collectFigures(Runtime& rt, const CameraView& view, const Frustum& frustum, const Frustum& sunView, int height) {
+        figureHolders.clear();
+        const float tanHalf = std::max(std::tan(view.fieldOfView * kDegToRad * 0.5f), 1e-3f);
+        const float pixelsPerMetreAtOne = static_cast<float>(height) * 0.5f / tanHalf;  // at 1 m
+        for (PersonFigure* f : rt.FindObjectsOfType<PersonFigure>()) {
+            GameObject* pelvis = f->partObject(BodyPart::Pelvis);
+            Transform* holder = pelvis ? pelvis->transform().parent() : nullptr;
+            if (!holder || !holder->gameObject().activeInHierarchy()) continue;
+            figureHolders.push_back(holder);
+            // A standing or lying body lies within 1.2 m of its hips.
+            Vec3 centre = pelvis->transform().position();
+            Mat4 bounds = Mat4::trs(centre, Quat::identity(), {2.4f, 2.4f, 2.4f});
+            const Vec3 unit{0.5f, 0.5f, 0.5f};
+            bool inView = frustum.mayShow(bounds, unit), inSunSquare = sunView.mayShow(bounds, unit);
+            if (!inView && !inSunSquare) {
+                stats.culled += static_cast<int>(holder->gameObject().children().size());
+                continue;
+            }
+            float pixels = kPersonHeight * pixelsPerMetreAtOne / std::max((centre - view.position).length(), 0.1f);
+            bool detailed = pixels >= kFigureDetailPixels;
+            coarseBody(*f, coarse);
+            for (const auto& [in, kind] : coarse) add(in, kind, inView && !detailed, inSunSquare, inSunSquare, view.position);
+            if (!inView) continue;
+            for (GameObject* child : holder->gameObject().children()) {
+                if (!child->activeSelf()) continue;
+                auto* r = child->GetComponent<MeshRenderer>();
+                if (!r || !r->isActiveAndEnabled() || r->color.a <= 0) continue;
+                if (!detailed && isBodyPart(*f, *child)) continue;  // in the coarse body
+                PrimitiveKind kind = PrimitiveKind::Box;
+                if (!PrimitiveMesh::kindOf(r->mesh.name, kind) && reportedMeshes.insert(r->mesh.name).second)
+                    rt.log().Log("renderer: no built-in mesh \"" + r->mesh.name + "\"; drawing a box for it");
+                const Transform& t = r->transform();
+                Vec3 scale = t.lossyScale();
+                if (!detailed) kind = cheaper(kind, scale);
+                Mat4 m = Mat4::trs(t.position(), t.rotation(), scale);
+                add(instanceOf(*r, m, Pattern::Plain), kind, true, false, inSunSquare, view.position);
+            }
+        }
+        std::sort(figureHolders.begin(), figureHolders.end());
+    }
+
+    static bool isBodyPart(const PersonFigure& f, const GameObject& o) {
+        for (int i = 0; i < kBodyPartCount; ++i)
+            if (f.partObject(static_cast<BodyPart>(i)) == &o) return true;
+        return false;
+    }
+
+    // A round mesh seen small drawn with fewer corners: spheres as the eight-sided ball,
+    // cylinders as the eight-sided rod, balls as boxes a little smaller (the same bulk).
+    static PrimitiveKind cheaper(PrimitiveKind kind, Vec3& scale) {
+        switch (kind) {
+            case PrimitiveKind::Sphere: return PrimitiveKind::Ball;
+            case PrimitiveKind::Cylinder: return PrimitiveKind::Rod;
+            case PrimitiveKind::Ball: scale = scale * 0.82f; return PrimitiveKind::Box;
+            default: return kind;
+        }
+    }
+
+    // The figure as seven boxes in the world: hips, chest, head, and each arm and leg as
+    // one box from its joint to the wrist or ankle, coloured as the part they start from.
+    void coarseBody(const PersonFigure& f, std::vector<std::pair<Instance, PrimitiveKind>>& out) {
+        out.clear();
+        auto partOf = [&](BodyPart p) -> const MeshRenderer* {
+            GameObject* o = f.partObject(p);
+            auto* r = o ? o->GetComponent<MeshRenderer>() : nullptr;
+            return r && r->isActiveAndEnabled() && r->color.a > 0 ? r : nullptr;
+        };
+        auto halfHeight = [&](const MeshRenderer& r) {
+            PrimitiveKind k = PrimitiveKind::Box;
+            PrimitiveMesh::kindOf(r.mesh.name, k);
+            return kinds[static_cast<int>(k)].halfExtent.y;
+        };
+        for (BodyPart p : {BodyPart::Pelvis, BodyPart::Torso, BodyPart::Head}) {
+            const MeshRenderer* r = partOf(p);
+            if (!r) continue;
+            const Transform& t = r->transform();
+            Vec3 scale = t.lossyScale();
+            PrimitiveKind kind = PrimitiveKind::Box;
+            PrimitiveMesh::kindOf(r->mesh.name, kind);
+            kind = cheaper(kind, scale);
+            out.push_back({instanceOf(*r, Mat4::trs(t.position(), t.rotation(), scale), Pattern::Plain), kind});
+        }
+        const std::pair<BodyPart, BodyPart> limbs[] = {{BodyPart::UpperArmL, BodyPart::ForearmL},
+                                                       {BodyPart::UpperArmR, BodyPart::ForearmR},
+                                                       {BodyPart::ThighL, BodyPart::ShinL},
+                                                       {BodyPart::ThighR, BodyPart::ShinR}};
+        for (auto [upper, lower] : limbs) {
+            const MeshRenderer* a = partOf(upper);
+            const MeshRenderer* b = partOf(lower);
+            if (!a || !b) continue;
+            const Transform& ta = a->transform();
+            const Transform& tb = b->transform();
+            Vec3 top = ta.position() + ta.rotation() * Vec3{0, halfHeight(*a) * ta.lossyScale().y, 0};
+            Vec3 bottom = tb.position() - tb.rotation() * Vec3{0, halfHeight(*b) * tb.lossyScale().y, 0};
+            Vec3 along = top - bottom;
+            float length = along.length();
+            if (length < 1e-3f) continue;
+            // The upper part turned so its length runs from the joint to the far end.
+            Vec3 up = ta.rotation() * Vec3::up(), dir = along * (1 / length);
+            Vec3 axis = cross(up, dir);
+            Quat turn = Quat{axis.x, axis.y, axis.z, 1 + dot(up, dir)}.normalized();
+            Vec3 s = ta.lossyScale();
+            // Rods are 1 m across like boxes: the width is the scale's.
+            Mat4 m = Mat4::trs((top + bottom) * 0.5f, turn * ta.rotation(), {s.x * 0.9f, length, s.z * 0.9f});
+            out.push_back({instanceOf(*a, m, Pattern::Plain), PrimitiveKind::Box});
+        }
+    }
+
     // The meshes in the view, nearest first, and the occlusion grid made ready for them;
     // the shadow casters in the sun's square; the markers.
     void collect(Runtime& rt, const CameraView& view, int width, int height) {
@@ -839,8 +1000,12 @@ struct SceneRenderer::Impl {
         // Which stationary meshes show, in scene order, and in which scene: when it changes
         // the scenery is merged again.
         uint64_t signature = 1469598103934665603ull ^ rt.sceneLoads();
+        collectFigures(rt, view, frustum, sunView, height);
         for (MeshRenderer* r : rt.FindObjectsOfType<MeshRenderer>()) {
             if (!r->isActiveAndEnabled() || r->color.a <= 0) continue;
+            if (const Transform* parent = r->transform().parent();
+                parent && std::binary_search(figureHolders.begin(), figureHolders.end(), parent))
+                continue;  // drawn with its figure
             if (batching && r->stationary && r->color.a >= 1 && r->material != "marker") {
                 stationary.push_back(r);
                 signature = (signature ^ reinterpret_cast<uintptr_t>(r)) * 1099511628211ull;
@@ -858,38 +1023,11 @@ struct SceneRenderer::Impl {
                 markers.push_back({{p.x, p.y, p.z, markerPixels}, {r->color.r, r->color.g, r->color.b, std::min(r->color.a, 1.0f)}});
                 continue;
             }
-            Vec3 sc = t.lossyScale();
-            Mat4 m = Mat4::trs(t.position(), t.rotation(), sc);
+            Mat4 m = Mat4::trs(t.position(), t.rotation(), t.lossyScale());
             const MeshKind& k = kinds[static_cast<int>(kind)];
-            bool inView = frustum.mayShow(m, k.halfExtent);
-            bool opaque = r->color.a >= 1;
-            bool mirrored = sc.x * sc.y * sc.z < 0;
             bool inSunSquare = sunView.mayShow(m, k.halfExtent);
-            bool casts = r->castShadows && opaque && inSunSquare;
-            if (!inView && !casts) {
-                ++stats.culled;
-                continue;
-            }
-            Candidate c{};
-            std::copy(std::begin(m.m), std::end(m.m), c.in.model);
-            c.in.color[0] = r->color.r;
-            c.in.color[1] = r->color.g;
-            c.in.color[2] = r->color.b;
-            c.in.color[3] = std::min(r->color.a, 1.0f);
-            c.in.emission = std::clamp(r->emission, 0.0f, 4.0f);
-            c.in.pattern = static_cast<float>(pattern);
-            c.in.seed = seedOf(t.position());
-            if (casts) (mirrored ? mirroredCasters : casters)[static_cast<size_t>(kind)].push_back(c.in);
-            if (!inView) {
-                ++stats.culled;
-                continue;
-            }
-            c.key = (t.position() - view.position).sqrLength();
-            c.kind = kind;
-            c.pass = !opaque ? Pass::Transparent : mirrored ? Pass::Mirrored : Pass::Opaque;
-            c.inView = true;
-            c.program = pattern != Pattern::Plain ? Program::Patterned : inSunSquare ? Program::Plain : Program::Unshadowed;
-            candidates.push_back(c);
+            add(instanceOf(*r, m, pattern), kind, frustum.mayShow(m, k.halfExtent), r->castShadows && inSunSquare,
+                inSunSquare, view.position);
         }
         // Near to far, so the depth test rejects hidden pixels before they are shaded and the
         // occlusion grid meets the near boxes before the ones they hide.

@@ -7,7 +7,9 @@
 // into its own frame (smaller than the window when frames run late, see ResolutionScale) and
 // filtered onto the screen, which smooths its edges; markers and the scope's mask are drawn over
 // it at full size. Meshes wholly outside the view or wholly behind nearer boxes are left out
-// before they reach the driver (see Frustum and OcclusionBuffer). Needs a current OpenGL 3.3
+// before they reach the driver (see Frustum and OcclusionBuffer). People (PersonFigure) are
+// tested against the view once per figure, cast their shadows from a coarse body of seven
+// boxes, and small on screen are drawn as that coarse body. Needs a current OpenGL 3.3
 // core context; uses nothing OpenGL ES 3.0 lacks.
 #include <memory>
 #include <string>

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #ifdef __linux__
+#include <alsa/asoundlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -45,6 +47,22 @@ void toAl(Vec3 v, ALfloat out[3]) {
     out[1] = v.y;
     out[2] = -v.z;
 }
+
+// The sound library and ALSA under it write their own complaints to stderr when there is no
+// sound card; the game says it once in its log instead. A user's own log level still holds.
+#ifdef __linux__
+void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+void quietSoundLibraries() {
+#ifdef __linux__
+    snd_lib_error_set_handler(ignoreAlsa);
+#endif
+    setenv("ALSOFT_LOGLEVEL", "0", 0);  // read when the library first opens a device
+}
+
+// Loud moments (a shot over an explosion over the music) are held under full scale by the
+// sound library's own limiter rather than clipped.
+constexpr ALCint kLimiterOn[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE};
 
 bool plainName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
@@ -188,6 +206,7 @@ struct SoundOutput::Impl {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     bool offline = false;
+    bool floatSamples = false;  // an offline device's sample type
     bool efx = false;  // air absorption available
     int rate = 44100;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
@@ -550,12 +569,14 @@ int SoundOutput::sampleRate() const { return impl_->rate; }
 bool SoundOutput::open(DebugLog& log) {
     Impl& d = *impl_;
     if (d.context) return true;
+    quietSoundLibraries();
     d.device = alcOpenDevice(nullptr);
     if (!d.device) {
         log.Log("sound: no audio device, playing silently");
         return false;
     }
-    if (!d.makeContext(nullptr)) {
+    const ALCint attrs[] = {kLimiterOn[0], kLimiterOn[1], 0};
+    if (!d.makeContext(attrs)) {
         log.Log("sound: cannot open the audio device, playing silently");
         return false;
     }
@@ -565,9 +586,10 @@ bool SoundOutput::open(DebugLog& log) {
     return true;
 }
 
-bool SoundOutput::openOffline(DebugLog& log, int sampleRate) {
+bool SoundOutput::openOffline(DebugLog& log, int sampleRate, bool floatSamples) {
     Impl& d = *impl_;
     if (d.context) return true;
+    quietSoundLibraries();
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         log.Log("sound: the OpenAL library cannot render offline");
         return false;
@@ -580,13 +602,14 @@ bool SoundOutput::openOffline(DebugLog& log, int sampleRate) {
         log.Log("sound: cannot open an offline device");
         return false;
     }
-    ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                      ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+    ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, floatSamples ? ALC_FLOAT_SOFT : ALC_SHORT_SOFT,
+                      ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, kLimiterOn[0], kLimiterOn[1], 0};
     if (!d.makeContext(attrs)) {
         log.Log("sound: cannot open an offline device");
         return false;
     }
     d.offline = true;
+    d.floatSamples = floatSamples;
     d.rate = sampleRate;
     return true;
 }
@@ -594,7 +617,14 @@ bool SoundOutput::openOffline(DebugLog& log, int sampleRate) {
 std::vector<int16_t> SoundOutput::render(int frames) {
     Impl& d = *impl_;
     std::vector<int16_t> out(static_cast<size_t>(std::max(0, frames)) * 2);
-    if (d.offline && frames > 0) d.renderSamples(d.device, out.data(), frames);
+    if (d.offline && !d.floatSamples && frames > 0) d.renderSamples(d.device, out.data(), frames);
+    return out;
+}
+
+std::vector<float> SoundOutput::renderFloat(int frames) {
+    Impl& d = *impl_;
+    std::vector<float> out(static_cast<size_t>(std::max(0, frames)) * 2);
+    if (d.offline && d.floatSamples && frames > 0) d.renderSamples(d.device, out.data(), frames);
     return out;
 }
 

@@ -39,14 +39,17 @@ public:
     // Opens the default device and starts reading every clip in the folders; false (and the
     // reason in the log) when there is none.
     bool open(DebugLog& log);
-    // Opens a device that plays into memory instead of a speaker: render() pulls the mix.
-    // For tests and tools; false when the OpenAL library cannot.
-    bool openOffline(DebugLog& log, int sampleRate);
+    // Opens a device that plays into memory instead of a speaker: render() pulls the mix as
+    // 16-bit samples, as a sound card gets it; with floatSamples, renderFloat() pulls it
+    // unclamped, so a test can tell a limited mix from a clipped one. For tests and tools;
+    // false when the OpenAL library cannot.
+    bool openOffline(DebugLog& log, int sampleRate, bool floatSamples = false);
     bool isOpen() const;
     void update(Runtime& rt, const CameraView& listener);
 
     // Interleaved 16-bit stereo frames of the mix so far (offline devices only).
     std::vector<int16_t> render(int frames);
+    std::vector<float> renderFloat(int frames);  // interleaved stereo, 1 = full scale
     int sampleRate() const;
     // Waits for the loader thread to finish every clip it was given and takes them all in
     // (tests, benchmarks).

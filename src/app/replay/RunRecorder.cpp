@@ -269,7 +269,14 @@ void RunRecorder::frameEnded() {
         line(json{{"f", f}, {"scene", lastScene_}}.dump());
     }
     if (f % replay::kHashEvery == 0) {
-        line(json{{"f", f}, {"hash", replay::stateHash(rt)}}.dump());
+        // A full hash every kFullHashEvery frames and after each scene load (which replaces the
+        // objects the moving ones follow); the moving objects' alone between.
+        if (rt.sceneLoads() != hashedLoads_ || f % replay::kFullHashEvery == 0) {
+            hashedLoads_ = rt.sceneLoads();
+            line(json{{"f", f}, {"hash", hasher_.full(rt)}}.dump());
+        } else {
+            line(json{{"f", f}, {"moved", hasher_.moving(rt)}}.dump());
+        }
     }
     // Input as the frame left it (edges and touches gone) is what the next frame starts from.
     lastInput_ = rt.input().fed();

@@ -3,7 +3,7 @@
 // seed, the data version, the stored settings at the start, the frame times that were not the
 // fixed step, every command that reached the game (script lines, the autoplay bot's steps,
 // the desktop's taps and slider moves, advert closes, clock jumps), the input of each frame,
-// the device clock's corrections, scene changes and a state hash every 240th frame.
+// the device clock's corrections, scene changes and a state hash every 60th frame.
 //
 // Old recordings are pruned when a new one starts: the newest kRecordingsKept, and no more
 // than kBytesKept together. A run that ends in a failed script, or crashes, leaves a copy
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/host/GameHost.h"
+#include "app/replay/RunRecording.h"
 #include "app/script/CommandJournal.h"
 #include "platform/Input.h"
 
@@ -75,6 +76,8 @@ private:
     std::vector<std::pair<float, float>> drags_;
     uint64_t dragsFrom_ = 0;
     std::string lastScene_;
+    replay::StateHasher hasher_;
+    uint64_t hashedLoads_ = ~0ull;  // the scene loads when the last full hash was taken
     bool finished_ = false;
     uint64_t framesSinceFlush_ = 0;
 };

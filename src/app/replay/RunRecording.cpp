@@ -7,9 +7,12 @@
 #include <bit>
 #include <charconv>
 #include <map>
+#include <typeinfo>
 #include <cstdio>
 #include <fstream>
 #include <vector>
+
+#include "platform/media/MeshRenderer.h"
 
 namespace scope::replay {
 
@@ -180,36 +183,144 @@ std::string settingsDigest(const StoredSettings& s) {
     return h.hex();
 }
 
-std::string stateHash(Runtime& rt) {
-    Hash clock, objects, settings;
+namespace {
+// A component's type as one word: a hash of its type's name (the same in every build and
+// process), its lowest bit left free for the enabled flag. Found by the component's class
+// (typeid reads it without a call), in a small table that keeps each name's hash after its
+// first use: classes live as long as the program.
+uint64_t typeWord(const std::type_info& cls, const Component& c) {
+    struct Slot {
+        const std::type_info* cls = nullptr;
+        uint64_t word = 0;
+    };
+    thread_local Slot slots[256];
+    Slot& s = slots[(reinterpret_cast<uintptr_t>(&cls) >> 4) & 255];
+    if (s.cls != &cls) {
+        Hash h;
+        h.text(c.type().name);
+        s = {&cls, h.digest() & ~1ull};
+    }
+    return s.word;
+}
+
+// The words of the scene's objects, gathered two kilobytes at a time (they stay in the fastest
+// cache) for Hash::block.
+class ObjectWords {
+public:
+    explicit ObjectWords(Hash& into) : into_(into) {}
+    void put(uint64_t w) {
+        buf_[n_++] = w;
+        if (n_ == kSize) {
+            into_.block(buf_, n_);
+            n_ = 0;
+        }
+    }
+    // Each object starts with its name's length and its component count, so the words of
+    // one object never read as those of another. Returns whether it is stationary (its mesh
+    // says it never moves, turns or changes while its scene is loaded: most of a city).
+    bool object(const GameObject& o) {
+        const auto& comps = o.components();
+        const std::string& name = o.name;
+        bool stationary = false;
+        put(static_cast<uint64_t>(name.size() & 0xffffffffu) | static_cast<uint64_t>(comps.size()) << 32 |
+            (o.activeSelf() ? 1ull << 63 : 0));
+        for (const auto& c : comps) {
+            const std::type_info& cls = typeid(*c);
+            if (cls == typeid(MeshRenderer)) stationary |= static_cast<const MeshRenderer&>(*c).stationary;
+            put(typeWord(cls, *c) | (c->enabled() ? 1 : 0));
+        }
+        // Whole words of the name, then its last bytes (read as the word that ends with them,
+        // not copied, which would make the processor wait for the copy).
+        const size_t whole = name.size() / 8 * 8;
+        for (size_t i = 0; i < whole; i += 8) put(load(name.data() + i));
+        if (const size_t rest = name.size() - whole; rest > 0) {
+            uint64_t w = 0;
+            if (whole > 0) w = load(name.data() + name.size() - 8) >> (8 * (8 - rest));
+            else
+                for (size_t i = rest; i-- > 0;) w = w << 8 | static_cast<unsigned char>(name[i]);
+            put(w);
+        }
+        const Transform& tr = o.transform();
+        put(pair(tr.localPosition.x, tr.localPosition.y));
+        put(pair(tr.localPosition.z, tr.localRotation.x));
+        put(pair(tr.localRotation.y, tr.localRotation.z));
+        put(pair(tr.localRotation.w, tr.localScale.x));
+        put(pair(tr.localScale.y, tr.localScale.z));
+        return stationary;
+    }
+    void finish() {
+        for (size_t i = 0; i < n_; ++i) into_.word(buf_[i]);
+        n_ = 0;
+    }
+
+private:
+    static uint64_t load(const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    static uint64_t pair(float a, float b) {
+        return std::bit_cast<uint32_t>(a) | static_cast<uint64_t>(std::bit_cast<uint32_t>(b)) << 32;
+    }
+    static constexpr size_t kSize = 256;  // a multiple of sixteen
+    Hash& into_;
+    uint64_t buf_[kSize];
+    unsigned n_ = 0;  // not a uint64_t: a store into buf_ cannot change it
+};
+
+std::string clockHex(Runtime& rt) {
+    Hash clock;
     const Time& t = rt.time();
     clock.word(t.frameCount);
     clock.word(std::bit_cast<uint64_t>(static_cast<double>(t.time)));
     clock.word(std::bit_cast<uint32_t>(t.timeScale()));
     clock.text(rt.activeScene());
-    static_assert(sizeof(Vec3) == 12 && sizeof(Quat) == 16);
-    struct Placed {
-        float f[10];  // position, rotation, scale
-    } placed;
-    rt.findFirst(true, [&](GameObject* o) {
-        objects.text(o->name);
-        const Transform& tr = o->transform();
-        std::memcpy(placed.f, &tr.localPosition, 12);
-        std::memcpy(placed.f + 3, &tr.localRotation, 16);
-        std::memcpy(placed.f + 7, &tr.localScale, 12);
-        objects.words(placed);
-        // The active flag, then a bit for each component's enabled flag, with their count.
-        const auto& comps = o->components();
-        uint64_t flags = (o->activeSelf() ? 1u : 0u) | static_cast<uint64_t>(comps.size()) << 48;
-        for (size_t i = 0; i < comps.size() && i < 47; ++i)
-            if (comps[i]->enabled()) flags |= 2ull << i;
-        objects.word(flags);
-        for (const auto& c : comps) objects.text(c->type().name);
-        return false;
-    });
-    hashSettings(settings, rt.settings());
-    return clock.hex() + "-" + objects.hex() + "-" + settings.hex();
+    return clock.hex();
 }
+
+std::string settingsHex(Runtime& rt) {
+    Hash settings;
+    hashSettings(settings, rt.settings());
+    return settings.hex();
+}
+}  // namespace
+
+std::string StateHasher::full(Runtime& rt) {
+    Hash objects;
+    ObjectWords words(objects);
+    moving_.clear();
+    // Depth first in scene order, as Runtime::findFirst walks, passing over inactive subtrees.
+    std::vector<GameObject*> stack;
+    stack.reserve(256);
+    const auto& roots = rt.roots();
+    for (size_t i = roots.size(); i-- > 0;) stack.push_back(roots[i]);
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        const auto& children = o->children();
+        for (size_t i = children.size(); i-- > 0;) stack.push_back(children[i]);
+        if (!words.object(*o)) moving_.emplace_back(o);
+    }
+    words.finish();
+    return clockHex(rt) + "-" + objects.hex() + "-" + settingsHex(rt);
+}
+
+std::string StateHasher::moving(Runtime& rt) {
+    Hash objects;
+    ObjectWords words(objects);
+    constexpr uint64_t kGone = 0x676f6e65, kInactive = 0x696e616374;  // "gone", "inact"
+    for (const Ref<GameObject>& r : moving_) {
+        const GameObject* o = r.get();
+        if (!o) words.put(kGone);
+        else if (!o->activeInHierarchy()) words.put(kInactive);
+        else words.object(*o);
+    }
+    words.finish();
+    return clockHex(rt) + "-" + objects.hex() + "-" + settingsHex(rt);
+}
+
+std::string stateHash(Runtime& rt) { return StateHasher().full(rt); }
 
 std::string stateDifference(const std::string& now, const std::string& recorded) {
     static const char* parts[] = {"the frame, game time, time scale or scene",

@@ -47,7 +47,14 @@ bool read(const fs::path& file, Recording& r, std::string& error) {
         }
         try {
             if (n == 1) {
-                if (j.value("replay", 0) != replay::kFormat) {
+                const int format = j.value("replay", 0);
+                if (format > 0 && format < replay::kFormat) {
+                    // Its state hashes are of another kind: every one would read as a divergence.
+                    error = file.string() + ": a recording made by an older build (format " + std::to_string(format) +
+                            "); this build replays format " + std::to_string(replay::kFormat);
+                    return false;
+                }
+                if (format != replay::kFormat) {
                     error = file.string() + ": not a recording of this game (format " + std::to_string(replay::kFormat) + ")";
                     return false;
                 }
@@ -212,19 +219,22 @@ int RunReplay::play(const ReplayOptions& opt, ReplayStage& stage, std::ostream& 
     };
 
     const int recordedExit = rec.end ? rec.end->value("exit", 0) : 0;
+    replay::StateHasher hasher;
     for (const json& e : rec.events) {
         if (e.contains("label")) {
             runner.setLabel(e["label"].get<std::string>());
             continue;
         }
         const uint64_t f = e["f"].get<uint64_t>();
-        if (e.contains("scene") || e.contains("hash")) {
+        if (e.contains("scene") || e.contains("hash") || e.contains("moved")) {
             if (!frameTo(f)) break;
             if (e.contains("scene") && rt.activeScene() != e["scene"].get<std::string>())
                 return diverged(f, "the scene is \"" + rt.activeScene() + "\", the recording has \"" +
                                        e["scene"].get<std::string>() + "\"");
-            if (e.contains("hash")) {
-                const std::string now = replay::stateHash(rt), recorded = e["hash"].get<std::string>();
+            if (e.contains("hash") || e.contains("moved")) {
+                const bool full = e.contains("hash");
+                const std::string now = full ? hasher.full(rt) : hasher.moving(rt);
+                const std::string recorded = e[full ? "hash" : "moved"].get<std::string>();
                 if (now != recorded) return diverged(f, "the game state differs from the recording's: " +
                                                             replay::stateDifference(now, recorded));
             }

@@ -21,6 +21,7 @@
 #include "app/host/GameHost.h"
 #include "combat/CharacterDamage.h"
 #include "combat/PlayerActive.h"
+#include "combat/SpottedWarning.h"
 #include "frontend/WeaponManager.h"
 #include "kit/NpcAttack.h"
 #include "kit/NpcController.h"
@@ -241,6 +242,12 @@ struct ZoneThreats {
     std::string threats, escape;
 };
 
+std::string secondsText(double s) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f s", s);
+    return b;
+}
+
 std::string metres(float m) { return std::to_string(static_cast<int>(std::lround(m))) + " m"; }
 
 bool bindsTo(const std::vector<Binding>& calls, const std::string& text) {
@@ -250,7 +257,7 @@ bool bindsTo(const std::vector<Binding>& calls, const std::string& text) {
 ZoneThreats threatsOf(const std::vector<CharacterDamage*>& npcs, const LevelManager& lm) {
     int onSight = 0, onAlarm = 0, whenHit = 0;
     std::vector<std::string> hunts;  // "Gangster 60 s after arriving"
-    float reach = 0;
+    float reach = 0, quickestAim = 1e9f, slowestAim = 0;
     std::vector<std::string> escapes;
     for (CharacterDamage* cd : npcs) {
         GameObject& o = cd->gameObject();
@@ -259,6 +266,8 @@ ZoneThreats threatsOf(const std::vector<CharacterDamage*>& npcs, const LevelMana
         const auto* ears = o.GetComponent<ShotAlarm>();
         if (gun) {
             reach = std::max(reach, gun->range);
+            slowestAim = std::max(slowestAim, gun->aimTime);
+            quickestAim = std::min(quickestAim, gun->aimTime);
             if (ai->faction == NpcController::kHostileFaction) ++onSight;
             else if (ears && ears->huntOnAlarm) ++onAlarm;
             else ++whenHit;
@@ -290,6 +299,10 @@ ZoneThreats threatsOf(const std::vector<CharacterDamage*>& npcs, const LevelMana
     add(onAlarm, "hunt the shooter when alarmed");
     add(whenHit, "fire back when hit");
     if (reach > 0) t.threats += ", reach " + metres(reach);
+    if (slowestAim > 0) {
+        t.threats += ", aim " + secondsText(quickestAim);
+        if (slowestAim > quickestAim) t.threats += "-" + secondsText(slowestAim);
+    }
     for (const std::string& h : hunts) t.threats += "; " + h + " comes hunting";
     if (t.threats.empty()) t.threats = "none";
     for (const std::string& e : escapes) t.escape += (t.escape.empty() ? "" : "; ") + e;
@@ -297,11 +310,6 @@ ZoneThreats threatsOf(const std::vector<CharacterDamage*>& npcs, const LevelMana
     return t;
 }
 
-std::string secondsText(double s) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.1f s", s);
-    return b;
-}
 
 TEST_F(LevelBot, EveryMissionIsWonAtItsOwnPaceAndTheDesignersTableIsCurrent) {
     auto b = bot();
@@ -374,6 +382,76 @@ TEST_F(LevelBot, ACarelessPlayerIsHurtInSixMissionsAndATargetGetsAwayInFour) {
     };
     EXPECT_GE(hurt.size(), 6u) << "hurt in quests" << list(hurt);
     EXPECT_GE(escaped.size(), 4u) << "a target escaped in quests" << list(escaped);
+}
+
+TEST_F(LevelBot, ARunawayStartledByTheFirstShotStaysInSightLongEnoughToBeFollowed) {
+    // The first shot is heard by everyone near its line: from then on a person with a mouse
+    // needs several seconds to find a runner in the scope again, so no runaway may reach his
+    // way out sooner than 8 s of game time after it. The player cannot be shot dead here, so
+    // a failure is the escape.
+    constexpr double kShortest = 8, kLongest = 20;
+    std::vector<int> escaped;
+    std::string windows;
+    for (int q = 0; q < 12; ++q) {
+        SCOPED_TRACE("quest " + std::to_string(q));
+        auto b = bot();
+        startMission(*b, MissionId::quest(q));
+        // The fly-in over and the mission's runners on the scene (some arrive late; a namesake
+        // from another mission never does, so at most 40 s are waited).
+        Runtime& rt = host->runtime();
+        std::vector<EvadeAI*> runners = rt.FindObjectsOfType<EvadeAI>(true);
+        std::erase_if(runners, [&](EvadeAI* e) { return !TargetFinder::objectiveOpen(*b->level(), e->gameObject().name); });
+        b->stepFrames(4 * 60);
+        for (int s = 0; s < 40 && !std::all_of(runners.begin(), runners.end(), [](EvadeAI* e) {
+                            return e->gameObject().activeInHierarchy();
+                        }); ++s)
+            b->stepFrames(60);
+        ASSERT_NE(b->player(), nullptr);
+        b->player()->hitPoints = 1e9f;
+        for (ShotAlarm* ears : rt.FindObjectsOfType<ShotAlarm>())
+            if (!ears->huntOnAlarm) ears->alarm();
+        const double heard = rt.time().time;
+        b->waitForOutcome(kLongest + 5);
+        LevelManager* lm = b->level();
+        ASSERT_NE(lm, nullptr);
+        if (!lm->failed()) continue;
+        const double window = rt.time().time - heard - 1;  // the failure popup opens 1 s after the escape
+        escaped.push_back(q);
+        windows += " " + std::to_string(q) + ":" + secondsText(window);
+        EXPECT_GE(window, kShortest) << "quest " << q << ": " << b->failureCause();
+        EXPECT_LE(window, kLongest) << "quest " << q << ": " << b->failureCause();
+    }
+    EXPECT_GE(escaped.size(), 4u) << "runaways after the first shot:" << windows;
+    std::printf("flight windows after the first shot:%s\n", windows.c_str());
+}
+
+TEST_F(LevelBot, NoGunmanHitsAnIdlePlayerBeforeTheHudHasWarnedHimForTwoSeconds) {
+    // Standing idle through each mission: whoever comes to shoot the player takes aim first,
+    // and the HUD says so long enough for a person to duck or shoot back.
+    constexpr double kWarning = 2.0;
+    int hurt = 0;
+    for (int q = 0; q < 12; ++q) {
+        SCOPED_TRACE("quest " + std::to_string(q));
+        auto b = bot();
+        startMission(*b, MissionId::quest(q));
+        Runtime& rt = host->runtime();
+        SpottedWarning* hud = rt.FindObjectOfType<SpottedWarning>();
+        ASSERT_NE(hud, nullptr);
+        const float limit = b->level()->timeLeft;
+        double warnedSince = -1;
+        while (rt.time().time - b->playStartTime() < limit && !b->outcome()) {
+            b->stepFrames(1);
+            if (!hud->showing()) warnedSince = -1;
+            else if (warnedSince < 0) warnedSince = rt.time().time;
+            if (b->damageTaken() == 0) continue;
+            ++hurt;
+            ASSERT_GE(warnedSince, 0) << "hit without a warning on the HUD, "
+                                      << rt.time().time - b->playStartTime() << " s into play";
+            EXPECT_GE(rt.time().time - warnedSince, kWarning - 1e-3);
+            break;
+        }
+    }
+    EXPECT_GE(hurt, 6) << "gunmen reach an idle player in at least six missions";
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The bot's pieces that need no level: its report line, the missions a command line asks
-// for, and how its commands say no.
+// for, how its commands say no, and the list of NPCs it keeps between looks.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "app/autoplay/AutoplayProgram.h"
 #include "app/autoplay/BotCommands.h"
+#include "app/autoplay/TargetFinder.h"
+#include "combat/CharacterDamage.h"
+#include "kit/NpcController.h"
 #include "platform/ui/Button.h"
 #include "support/RuntimeFixture.h"
 
@@ -126,6 +131,47 @@ TEST_F(Commands, AcceptedCommandsActOnTheGame) {
     EXPECT_EQ(rt->settings().GetInt("Quest"), 7);
     cmd.frames(3);
     EXPECT_EQ(rt->time().frameCount, frame + 3);
+}
+
+class KeptNpcList : public RuntimeFixture {};
+
+// The bot's kept list answers what a walk of the scene answers after every kind of change.
+TEST_F(KeptNpcList, KeepsUpWithSpawnsDeathsHidingAndMoves) {
+    buildList({"Street"});
+    scene("Street", R"({"objects": [
+        {"name": "Crowd", "children": [
+            {"name": "A", "components": [{"type": "CharacterDamage"}]},
+            {"name": "B", "components": [{"type": "CharacterDamage"}]}]},
+        {"name": "Hidden", "active": false, "children": [
+            {"name": "C", "components": [{"type": "CharacterDamage"}]}]},
+        {"name": "Corner"}]})");
+    start("Street");
+    TargetFinder finder(*rt);
+    auto names = [](const std::vector<CharacterDamage*>& npcs) {
+        std::string s;
+        for (CharacterDamage* c : npcs) s += c->gameObject().name;
+        return s;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* npcs;
+    } steps[] = {
+        {"the scene as loaded", [] {}, "AB"},
+        {"a spawned NPC", [&] { rt->CreateObject("D")->AddComponent<CharacterDamage>(); }, "ABD"},
+        {"a hidden group shown", [&] { at("/Hidden")->SetActive(true); }, "ABCD"},
+        {"an NPC moved to the end of the scene",
+         [&] { at("/Crowd/A")->transform().SetParent(&at("/Corner")->transform()); }, "BCAD"},
+        {"a group hidden", [&] { at("/Crowd")->SetActive(false); }, "CAD"},
+        {"an NPC destroyed", [&] { rt->Destroy(at("/Hidden/C")); }, "AD"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        rt->frame(1.0f / 60);
+        EXPECT_EQ(names(rt->FindObjectsOfType<CharacterDamage>()), s.npcs);
+        EXPECT_EQ(names(finder.sceneNpcs()), s.npcs);
+    }
 }
 
 }  // namespace

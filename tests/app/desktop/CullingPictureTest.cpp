@@ -74,21 +74,7 @@ protected:
             scene += objects[i];
         }
         scene += "]}";
-        TempDir data;
-        data.write("build.json", R"({"start": "S", "scenes": {"S": "scenes/S.json"}})");
-        data.write("scenes/S.json", scene);
-        auto file = data.path() / "shot.png";
-        CommandLine cl;
-        std::string error;
-        EXPECT_TRUE(cl.parse({"--data", data.path().string(), "--profile", (data.path() / "profile").string(),
-                              "--screenshot", file.string(), "--frames", "1", "--size",
-                              std::to_string(kW) + "x" + std::to_string(kH)},
-                             error))
-            << error;
-        EXPECT_EQ(runDesktopGame(cl), 0);
-        Picture pic;
-        EXPECT_TRUE(pic.read(file));
-        return pic;
+        return drawScene(scene, kW, kH);
     }
 };
 

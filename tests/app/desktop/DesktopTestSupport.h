@@ -1,11 +1,15 @@
 #pragma once
 // Shared by the desktop tests: the offscreen environment and reading PNGs back.
+#include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "app/desktop/DesktopApp.h"
+#include "support/TempDir.h"
 
 namespace scope::test {
 
@@ -45,5 +49,25 @@ struct Picture {
 };
 
 inline std::filesystem::path desktopTestData() { return SCOPELINE_DESKTOP_TEST_DATA; }
+
+// The scene `sceneJson` alone in a data folder, played by the desktop program for `frames`
+// frames at `width` x `height`, and the last frame's picture read back.
+inline Picture drawScene(const std::string& sceneJson, int width, int height, int frames = 1) {
+    TempDir data;
+    data.write("build.json", R"({"start": "S", "scenes": {"S": "scenes/S.json"}})");
+    data.write("scenes/S.json", sceneJson);
+    auto file = data.path() / "shot.png";
+    CommandLine cl;
+    std::string error;
+    EXPECT_TRUE(cl.parse({"--data", data.path().string(), "--profile", (data.path() / "profile").string(), "--screenshot",
+                          file.string(), "--frames", std::to_string(frames), "--size",
+                          std::to_string(width) + "x" + std::to_string(height)},
+                         error))
+        << error;
+    EXPECT_EQ(runDesktopGame(cl), 0);
+    Picture pic;
+    EXPECT_TRUE(pic.read(file));
+    return pic;
+}
 
 }  // namespace scope::test

@@ -28,22 +28,7 @@ std::string scene(const std::string& extra) {
            extra + "]}";
 }
 
-Picture draw(const std::string& sceneJson) {
-    TempDir data;
-    data.write("build.json", R"({"start": "S", "scenes": {"S": "scenes/S.json"}})");
-    data.write("scenes/S.json", sceneJson);
-    auto file = data.path() / "shot.png";
-    CommandLine cl;
-    std::string error;
-    EXPECT_TRUE(cl.parse({"--data", data.path().string(), "--profile", (data.path() / "profile").string(), "--screenshot",
-                          file.string(), "--frames", "1", "--size", std::to_string(kW) + "x" + std::to_string(kH)},
-                         error))
-        << error;
-    EXPECT_EQ(runDesktopGame(cl), 0);
-    Picture pic;
-    EXPECT_TRUE(pic.read(file));
-    return pic;
-}
+Picture draw(const std::string& sceneJson) { return drawScene(sceneJson, kW, kH); }
 
 float luma(const unsigned char* p) { return 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2]; }
 

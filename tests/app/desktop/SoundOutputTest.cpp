@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "DesktopTestSupport.h"
 #include "app/desktop/SoundOutput.h"
@@ -16,6 +17,15 @@
 
 namespace scope::test {
 namespace {
+
+// A one-shot at full volume and pitch, tied to no source; heard at `at` when positional.
+SoundPlay oneShot(std::string clip, bool positional = false, Vec3 at = {}) {
+    SoundPlay s;
+    s.clip = std::move(clip);
+    s.positional = positional;
+    s.position = at;
+    return s;
+}
 
 constexpr int kRate = 48000;  // the clips are 44.1 kHz: the mixer resamples them
 constexpr int kChunk = 512;   // frames rendered between two updates (about 11 ms)
@@ -107,8 +117,8 @@ TEST_F(SoundOutputTest, PlaysClipsByNameAndStopsLoopsWithTheirSource) {
     auto* music = at("/Music")->GetComponent<AudioSource>();
     music->Play();
     play("click");
-    rt->audio().play({"no_such_clip", 1, 1, false, {}, 0});
-    rt->audio().play({"../secret", 1, 1, false, {}, 0});
+    rt->audio().play(oneShot("no_such_clip"));
+    rt->audio().play(oneShot("../secret"));
     update();
     EXPECT_TRUE(rt->audio().played.empty()) << "drained";
     EXPECT_TRUE(out->isPlaying("music_menu"));
@@ -137,7 +147,7 @@ TEST(SoundOutputDevice, WithoutADeviceItSaysSoOnceAndStillDrainsTheQueue) {
     ASSERT_EQ(rt.log().lines().size(), before + 1);
     EXPECT_NE(rt.log().lines().back().find("playing silently"), std::string::npos) << rt.log().lines().back();
     for (int i = 0; i < 3; ++i) {
-        rt.audio().play({"click", 1, 1, true, {1, 2, 3}, 0});
+        rt.audio().play(oneShot("click", true, {1, 2, 3}));
         out.update(rt, CameraView::fallback(1));
         EXPECT_TRUE(rt.audio().played.empty());
     }
@@ -151,7 +161,7 @@ TEST_F(SoundOutputTest, EveryShortClipPlaysItsWholeLengthWithoutClipping) {
     const char* clips[] = {"shot_dragunov", "shot_msr", "shot_utr", "shot_dks", "shot_barrel", "shot_vss",
                            "reload", "empty", "impact", "impact_metal", "impact_wood", "impact_glass",
                            "impact_dirt", "hit_body", "headshot", "death", "hurt", "scream", "scream_high",
-                           "footsteps", "explosion", "car_door", "car_horn", "click", "coin", "success",
+                           "footstep", "explosion", "car_door", "car_horn", "click", "coin", "success",
                            "failure"};
     for (const char* clip : clips) {
         SCOPED_TRACE(clip);
@@ -203,12 +213,45 @@ TEST_F(SoundOutputTest, LoopsRunOnSeamlesslyPastTheirEnd) {
     }
 }
 
+// The loudest moment the game makes: the heaviest rifle over two explosions, a head shot and
+// a death cry, all at once over the music. Rendered unclamped, the mix stays within full scale
+// (the sum alone goes well past it), and a sound after it is heard at its own level again.
+TEST_F(SoundOutputTest, LoudMomentsAreLimitedNotClipped) {
+    out = std::make_unique<SoundOutput>(std::vector<std::filesystem::path>{std::filesystem::path(SCOPELINE_DATA_DIR) / "audio"});
+    ASSERT_TRUE(out->openOffline(rt->log(), kRate, true));
+    update();
+    out->finishLoading(rt->log());
+    auto peak = [&](double seconds) {
+        float p = 0;
+        for (int done = 0; done < seconds * kRate; done += kChunk) {
+            update();
+            for (float s : out->renderFloat(kChunk)) p = std::max(p, std::abs(s));
+        }
+        return p;
+    };
+    auto* music = at("/Music")->GetComponent<AudioSource>();
+    music->Play();
+    peak(0.5);
+    for (const char* clip : {"shot_barrel", "explosion", "headshot", "hit_body", "death", "scream", "explosion"})
+        play(clip);
+    float loud = peak(1.5);
+    EXPECT_LE(loud, 1.0f) << "clipped";
+    EXPECT_GT(loud, 0.7f) << "still loud";
+    music->Stop();
+    peak(out->clipSeconds("explosion"));
+    play("click", SoundPriority::Interface);
+    float after = peak(out->clipSeconds("click") + 0.1);
+    play("click", SoundPriority::Interface);
+    float alone = peak(out->clipSeconds("click") + 0.1);
+    EXPECT_NEAR(after, alone, alone * 0.05) << "the limiter lets go after the loud moment";
+}
+
 TEST_F(SoundOutputTest, PositionalSoundsComeFromTheirSideAndFadeWithDistance) {
     // The listener looks along +z; +x is on its right.
     listener.position = {0, 0, 0};
     listener.rotation = Quat{};
     auto channels = [&](Vec3 at) {
-        rt->audio().play({"impact_metal", 1, 1, true, at, 0});
+        rt->audio().play(oneShot("impact_metal", true, at));
         std::vector<int16_t> mix = render(out->clipSeconds("impact_metal") + 0.1);
         double l = 0, r = 0;
         for (size_t i = 0; i + 1 < mix.size(); i += 2) {

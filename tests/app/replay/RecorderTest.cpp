@@ -176,10 +176,11 @@ TEST(ReplayFiles, BadRecordingsAreRefusedWithTheReason) {
     } cases[] = {
         {"", "empty recording"},
         {"{\"replay\":99}\n", "not a recording of this game"},
+        {"{\"replay\":1,\"seed\":1}\n", "made by an older build (format 1)"},
         {"not json\n{\"f\":1}\n", "not a JSON object"},
-        {"{\"replay\":1,\"seed\":1,\"fps\":60,\"clock\":{\"start\":\"yesterday\"}}\n", "a bad first line"},
-        {"{\"replay\":1}\n{\"cmd\":[\"press\",\"/A\"]}\n", "key 'f' not found"},
-        {"{\"replay\":1,\"seed\":1,\"fps\":60,\"clock\":{\"start\":\"2026-01-05T09:00:00Z\"}}\n{\"f\":1,\"scene\":5}\n",
+        {"{\"replay\":2,\"seed\":1,\"fps\":60,\"clock\":{\"start\":\"yesterday\"}}\n", "a bad first line"},
+        {"{\"replay\":2}\n{\"cmd\":[\"press\",\"/A\"]}\n", "key 'f' not found"},
+        {"{\"replay\":2,\"seed\":1,\"fps\":60,\"clock\":{\"start\":\"2026-01-05T09:00:00Z\"}}\n{\"f\":1,\"scene\":5}\n",
          "a bad value in the recording"},
     };
     int i = 0;

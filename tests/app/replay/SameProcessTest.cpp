@@ -4,8 +4,10 @@
 // on a relaunch being a fresh start.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
+#include "app/autoplay/AutoplayBot.h"
 #include "app/host/GameHost.h"
 #include "app/replay/RunRecording.h"
 #include "app/script/ScriptRunner.h"
@@ -24,29 +26,58 @@ struct Played {
     int exit = -1;
 };
 
-// Plays the script on a fresh profile in this process.
-Played play(const fs::path& script) {
+// Plays on a fresh profile in this process: `drive` steps the game's frames with `frame`.
+Played play(const std::function<int(GameHost&, const std::function<void()>& frame)>& drive) {
     Played p;
     TempDir profile;
     HostOptions o;
     o.dataDir = SCOPELINE_DATA_DIR;
     o.profileDir = profile.path();
     GameHost host(o);
-    std::string text, error;
-    EXPECT_TRUE(ScriptRunner::readFile(script, text, error)) << error;
     const float dt = host.fixedStep();
-    ScriptRunner runner(host.runtime(), dt, [&] {
+    p.exit = drive(host, [&] {
         host.frame(dt);
         if (host.runtime().time().frameCount % kEvery == 0)
             p.hashes.push_back(replay::stateHash(host.runtime()));
     });
-    EXPECT_TRUE(runner.load(text, script.string(), error)) << error;
-    EXPECT_TRUE(host.boot("", error)) << error;
-    std::ostringstream out, err;
-    p.exit = runner.run(out, err);
-    EXPECT_EQ(p.exit, 0) << err.str();
     p.settings = replay::settingsDigest(host.runtime().settings());
     return p;
+}
+
+Played play(const fs::path& script) {
+    return play([&](GameHost& host, const std::function<void()>& frame) {
+        std::string text, error;
+        EXPECT_TRUE(ScriptRunner::readFile(script, text, error)) << error;
+        ScriptRunner runner(host.runtime(), host.fixedStep(), frame);
+        EXPECT_TRUE(runner.load(text, script.string(), error)) << error;
+        EXPECT_TRUE(host.boot("", error)) << error;
+        std::ostringstream out, err;
+        const int exit = runner.run(out, err);
+        EXPECT_EQ(exit, 0) << err.str();
+        return exit;
+    });
+}
+
+// The bot plays a level-mode mission with guards that hear its shots.
+Played play(MissionId mission) {
+    return play([&](GameHost& host, const std::function<void()>& frame) {
+        std::string error;
+        EXPECT_TRUE(host.boot("", error)) << error;
+        AutoplayBot bot(host.runtime(), host.fixedStep(), frame);
+        const MissionReport r = bot.play(mission);
+        EXPECT_EQ(r.outcome, MissionReport::Outcome::Success) << r.detail;
+        return static_cast<int>(r.outcome);
+    });
+}
+
+void expectAlike(const Played& first, const Played& second) {
+    ASSERT_FALSE(first.hashes.empty());
+    ASSERT_EQ(first.hashes.size(), second.hashes.size());
+    for (size_t i = 0; i < first.hashes.size(); ++i)
+        ASSERT_EQ(first.hashes[i], second.hashes[i])
+            << "frame " << (i + 1) * kEvery << ": " << replay::stateDifference(second.hashes[i], first.hashes[i]);
+    EXPECT_EQ(first.settings, second.settings);
+    EXPECT_EQ(first.exit, second.exit);
 }
 
 TEST(SameProcess, ASecondGamePlaysAsTheFirst) {
@@ -55,14 +86,16 @@ TEST(SameProcess, ASecondGamePlaysAsTheFirst) {
         SCOPED_TRACE(script);
         const Played first = play(scenarios / script);
         const Played second = play(scenarios / script);
-        ASSERT_FALSE(first.hashes.empty());
-        ASSERT_EQ(first.hashes.size(), second.hashes.size());
-        for (size_t i = 0; i < first.hashes.size(); ++i)
-            ASSERT_EQ(first.hashes[i], second.hashes[i])
-                << "frame " << (i + 1) * kEvery << ": "
-                << replay::stateDifference(second.hashes[i], first.hashes[i]);
-        EXPECT_EQ(first.settings, second.settings);
+        expectAlike(first, second);
     }
+}
+
+// A component destroyed with its game (never disabled first) leaves no subscriber behind: the
+// second game's first shot once called into the first game's freed guards.
+TEST(SameProcess, ASecondMissionWithGuardsPlaysAsTheFirst) {
+    const Played first = play(MissionId::quest(2));
+    const Played second = play(MissionId::quest(2));
+    expectAlike(first, second);
 }
 
 }  // namespace

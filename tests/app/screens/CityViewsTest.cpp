@@ -100,7 +100,8 @@ double horizonRoughness(const Picture& p) {
         int y = kY0;
         if (!skyLike(p.at(x, y))) continue;
         while (y < kY1 && skyLike(p.at(x, y))) ++y;
-        if (y < kY1) tops.push_back(y);
+        // A run of a few pixels is a dark pane of glass high on a tower, not sky.
+        if (y < kY1 && y - kY0 >= 6) tops.push_back(y);
     }
     if (tops.size() < 40) return -1;
     double mean = 0;
