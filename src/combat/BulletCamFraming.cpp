@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "combat/BulletCamShot.h"
+#include "kit/Impacts.h"
 #include "platform/media/Camera.h"
 #include "platform/media/MeshRenderer.h"
 
@@ -22,6 +23,7 @@ void BulletCamFraming::describe(TypeBuilder<BulletCamFraming>& t) {
     t.field("widest", &BulletCamFraming::widest).unit("degrees").range(1, 179);
     t.field("holdSeconds", &BulletCamFraming::holdSeconds).unit("s").atLeast(0);
     t.field("holdDistance", &BulletCamFraming::holdDistance).unit("m").atLeast(0);
+    t.field("impactSeconds", &BulletCamFraming::impactSeconds).unit("s").atLeast(0);
 }
 
 void BulletCamFraming::Start() {
@@ -114,7 +116,8 @@ void BulletCamFraming::Update() {
     }
     if (!started_) return;
     // The hit. This camera stays with the bullet as the scene has it (at its focus point, gone
-    // with the bullet a moment later); a camera of its own, drawn over it, holds on the fall.
+    // with the bullet a moment later); a camera of its own, drawn over it, holds the impact
+    // from where this one saw it, then the fall.
     holding_ = true;
     if (GameObject* t = trail_.get()) runtime().Destroy(t);
     GameObject* hold = runtime().CreateObject("KillCamera");
@@ -128,16 +131,41 @@ void BulletCamFraming::Update() {
     }
     auto* beat = hold->AddComponent<BulletCamHold>();
     beat->seconds = holdSeconds;
-    Shot s = holdShot(ground_, lastDir_);
-    hold->transform().setPosition(s.position);
-    hold->transform().setRotation(s.rotation);
-    cam->fieldOfView = s.fieldOfView;
+    beat->impactSeconds = impactSeconds;
+    beat->fallShot = holdShot(ground_, lastDir_);
+    hold->transform().setPosition(transform().position());
+    hold->transform().setRotation(transform().rotation());
+    cam->fieldOfView = mine ? mine->fieldOfView : beat->fallShot.fieldOfView;
+}
+
+void BulletCamHold::describe(TypeBuilder<BulletCamHold>& t) {
+    t.field("seconds", &BulletCamHold::seconds).unit("s").atLeast(0);
+    t.field("impactSeconds", &BulletCamHold::impactSeconds).unit("s").atLeast(0);
+}
+
+void BulletCamHold::OnDestroy() {
+    if (started_ && !falling_) ImpactRecord::of(runtime()).endBeat();
 }
 
 void BulletCamHold::Update() {
+    ImpactRecord& record = ImpactRecord::of(runtime());
+    if (!started_) {
+        started_ = true;
+        record.startBeat(runtime().time().time, impactSeconds);  // and the photo of this frame
+    }
+    if (runtime().time().timeScale() <= 0) return;  // paused: the beat waits
     // Real time: the fall plays at normal speed once the kill has landed.
-    left_ = (left_ < 0 ? seconds : left_) - runtime().time().unscaledDeltaTime;
-    if (left_ <= 0) runtime().Destroy(&gameObject());
+    shown_ += runtime().time().unscaledDeltaTime;
+    if (onImpact()) {
+        record.beatAt(shown_);
+    } else if (!falling_) {
+        falling_ = true;
+        record.endBeat();
+        transform().setPosition(fallShot.position);
+        transform().setRotation(fallShot.rotation);
+        if (auto* cam = GetComponent<Camera>()) cam->fieldOfView = fallShot.fieldOfView;
+    }
+    if (shown_ >= impactSeconds + seconds) runtime().Destroy(&gameObject());
 }
 
 }  // namespace scope

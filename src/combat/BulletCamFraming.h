@@ -4,10 +4,13 @@
 // flies to, its view narrowing as the bullet closes so the victim fills more of the
 // picture; a thin trail streams from the bullet back along its path. At the hit (the bullet's
 // mesh goes, BulletDestroy has struck) a camera of its own (BulletCamHold) takes over from
-// the bullet's, which is removed a moment later, and holds on the victim from the side while
-// the body falls, for `holdSeconds` of real time; then it goes and the player's own view
-// comes back. Everything follows from where
-// the bullet and its target are, so a replay of the same shot frames it the same way.
+// the bullet's, which is removed a moment later. It first holds the impact itself, the
+// bullet's last view, for `impactSeconds` of real time: the picture of the strike stays on
+// the screen and its burst blooms slowly over it (ImpactRecord's beat; the game itself runs on
+// at normal speed, as the kill shot set it), and the kill photo is taken. Then it holds on
+// the victim from the side while the body falls, for `holdSeconds` of real time, and goes;
+// the player's own view comes back. Everything follows from where the bullet and its target
+// are, so a replay of the same shot frames it the same way.
 #include "platform/Runtime.h"
 
 namespace scope {
@@ -26,6 +29,7 @@ public:
     float widest = 45;         // degrees of view, close in
     float holdSeconds = 1.5f;  // real seconds on the fall
     float holdDistance = 3.5f; // metres from the victim while holding
+    float impactSeconds = 0.5f;  // real seconds on the impact
 
     static void describe(TypeBuilder<BulletCamFraming>& t);
     void Start() override;
@@ -54,16 +58,25 @@ private:
     bool holding_ = false, started_ = false;
 };
 
-// The camera that holds on the fall after a bullet-camera kill, for `seconds` of real time.
+// The camera after a bullet-camera kill: on the impact for `impactSeconds` of real time (the
+// beat: ImpactRecord::beat() tells the renderer, and the kill photo is asked for once), then
+// on the fall from `fallShot` for `seconds` of real time. Paused, it waits.
 class BulletCamHold : public Behaviour {
     SCOPE_COMPONENT(BulletCamHold, Behaviour)
 public:
     float seconds = 1.5f;
-    static void describe(TypeBuilder<BulletCamHold>& t) { t.field("seconds", &BulletCamHold::seconds).unit("s").atLeast(0); }
+    float impactSeconds = 0.5f;
+    BulletCamFraming::Shot fallShot{};
+
+    static void describe(TypeBuilder<BulletCamHold>& t);
     void Update() override;
+    void OnDestroy() override;
+
+    bool onImpact() const { return shown_ < impactSeconds; }
 
 private:
-    float left_ = -1;
+    float shown_ = 0;  // real seconds shown, not counting pauses
+    bool started_ = false, falling_ = false;
 };
 
 }  // namespace scope

@@ -1,5 +1,6 @@
 #include "combat/BulletCamShot.h"
 
+#include "kit/Impacts.h"
 #include "kit/NpcController.h"
 #include "mission/level_manager.h"
 #include "platform/colliders/RaycastHit.h"
@@ -90,6 +91,7 @@ void BulletCamShot::ApplyHitEffects(const RaycastHit& hit, GameObject* targetObj
         return;
     }
     runtime().log().Log("Edr a ra ha");
+    ImpactRecord::of(runtime()).report(runtime(), {hit.point, hit.normal, SurfaceKind::Body, targetObject});
     // The hole and the blood go where the ray met the body, not where the bullet object happens
     // to be: its trigger reaches ahead of it, so it is still short of the surface here.
     if (GameObject* hole = runtime().Instantiate(BloodyHoleDecal, hit.point + hit.normal * kDecalLift,

@@ -6,9 +6,11 @@
 #include "kit/KitHooks.h"
 
 #include "combat/AmmoText.h"
+#include "combat/BulletCamShot.h"
 #include "combat/CharacterDamage.h"
 #include "combat/LocationDamage.h"
 #include "combat/TimePickup.h"
+#include "kit/Impacts.h"
 #include "kit/NpcController.h"
 #include "kit/WeaponController.h"
 #include "platform/Runtime.h"
@@ -60,10 +62,16 @@ void CombatHooks::uninstall() { subscriptions().dropAll(); }
 
 void CombatHooks::shotHit(const ShotHit& shot) {
     GameObject* o = shot.hit.gameObject;
-    if (damage(o, shot.damage, shot.direction, shot.attackerPosition, shot.attacker, shot.isPlayer, shot.isExplosion))
-        return;
-    if (o)
+    if (!o) return;
+    Runtime& rt = o->runtime();
+    Ref<GameObject> struck(o);
+    bool hurt = damage(o, shot.damage, shot.direction, shot.attackerPosition, shot.attacker, shot.isPlayer, shot.isExplosion);
+    if (!hurt)
         if (auto* pickup = o->GetComponent<TimePickup>()) pickup->PickUp();
+    // A shot the bullet camera flies shows its impact when the bullet arrives.
+    if (auto* cam = rt.FindObjectOfType<BulletCamShot>(); cam && cam->flying() && cam->flightTarget() == struck.get())
+        return;
+    ImpactRecord::of(rt).report(rt, {shot.hit.point, shot.hit.normal, shot.surface, struck.get()});
 }
 
 void CombatHooks::blastHit(const BlastHit& blast) {

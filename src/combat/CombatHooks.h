@@ -1,6 +1,6 @@
 #pragma once
 // Ties combat into the kit's signals (KitHooks): the player's shot reaches body parts, NPC
-// damage and time pickups; blasts and NPC shots at other NPCs reach NPC damage; the weapon's
+// damage and time pickups, and its impact is shown (ImpactRecord); blasts and NPC shots at other NPCs reach NPC damage; the weapon's
 // ammunition counts reach the HUD's AmmoText labels. Installed at start-up by a static
 // registration; install() subscribes again after a KitHooks::clear().
 namespace scope {

@@ -19,6 +19,9 @@
 //                                    passed. With a subscriber it chooses the animation state
 //                                    ("AnimState") instead of the kit's own choice.
 //   shotHit(hit)                     the weapon's ray hit something
+//   impact(impact)                   a shot struck and its impact is shown: a plain shot at
+//                                    once, a bullet-camera shot when the bullet arrives
+//                                    (ImpactRecord::report; the surface picks effect and sound)
 //   weaponFired(weapon)              a shot left the weapon (before its ray is cast)
 //   ammoChanged(weapon)              the weapon's magazine or spare count changed
 //   npcShotPlayer(npc, player, dmg)  an NPC's shot hit the player (after the damage)
@@ -29,6 +32,7 @@
 //                                    the input state's call-backs into mission control, on
 //                                    the frame after the matching request was raised
 #include "kit/BlastHit.h"
+#include "kit/Impact.h"
 #include "kit/ShotHit.h"
 #include "platform/Signal.h"
 
@@ -50,6 +54,7 @@ struct KitHooks {
     static inline Signal<NpcController&> npcEnabled;
     static inline Signal<NpcController&, float> npcSpeedChanged;  // the NPC, its new speed in m/s
     static inline Signal<const ShotHit&> shotHit;
+    static inline Signal<const Impact&> impact;
     static inline Signal<WeaponController&> weaponFired;
     static inline Signal<WeaponController&> ammoChanged;
     static inline Signal<NpcController&, PlayerController&, float> npcShotPlayer;  // shooter, player, damage
@@ -69,6 +74,7 @@ struct KitHooks {
         npcEnabled.clear();
         npcSpeedChanged.clear();
         shotHit.clear();
+        impact.clear();
         weaponFired.clear();
         ammoChanged.clear();
         npcShotPlayer.clear();

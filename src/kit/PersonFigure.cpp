@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "kit/NpcAttack.h"
 #include "kit/NpcController.h"
@@ -49,7 +51,7 @@ template <class T, size_t N> const T& pick(const T (&list)[N], uint32_t& seed) {
 }
 
 // Mesh scale for a part `size` metres on its axes: boxes and spheres are 1 m, rods 2 m tall.
-Vec3 meshScale(const std::string& mesh, Vec3 size) { return mesh == "rod" ? Vec3{size.x, size.y * 0.5f, size.z} : size; }
+Vec3 meshScale(std::string_view mesh, Vec3 size) { return mesh == "rod" ? Vec3{size.x, size.y * 0.5f, size.z} : size; }
 
 bool isLimb(BodyPart p) {
     switch (p) {
@@ -58,6 +60,9 @@ bool isLimb(BodyPart p) {
         default: return false;
     }
 }
+
+// The mesh a body part is drawn with: limbs are rods, the head a ball, the rest boxes.
+const char* partMesh(BodyPart p) { return p == BodyPart::Head ? "ball" : isLimb(p) ? "rod" : "box"; }
 
 Quat aboutX(float deg) { return Quat::angleAxis(deg, Vec3::right()); }
 
@@ -163,7 +168,7 @@ void PersonFigure::build() {
         }
         GameObject* o = runtime().CreateObject(kPartNames[i], holder_.get());
         auto* r = o->AddComponent<MeshRenderer>();
-        r->mesh.name = part == BodyPart::Head ? "ball" : isLimb(part) ? "rod" : "box";
+        r->mesh.name = partMesh(part);
         r->color = c;
         parts_[static_cast<size_t>(i)] = o;
     }
@@ -305,8 +310,14 @@ void PersonFigure::Update() {
     blend_ = std::min(1.0f, blend_ + (blendTime_ > 0 ? dt / blendTime_ : 1));
     // Falling accelerates; other changes ease in and out.
     float w = stance_ == Stance::Dead ? blend_ * blend_ : blend_ * blend_ * (3 - 2 * blend_);
-    pose_ = Pose::lerp(from_, target, w);
-    layout_ = layoutOf(pose_);
+    const Pose posed = Pose::lerp(from_, target, w);
+    // A held stance (aiming, seated, lying still) gives the same pose frame after frame.
+    static_assert(sizeof(Pose) == 17 * sizeof(float), "compared byte for byte: no padding");
+    if (!laidOut_ || std::memcmp(&posed, &pose_, sizeof(Pose)) != 0) {
+        pose_ = posed;
+        layout_ = layoutOf(pose_);
+        laidOut_ = true;
+    }
 
     if (ragdolling()) {
         if (hold == Hold::dead && zones_[2]) {
@@ -335,7 +346,7 @@ void PersonFigure::placeParts() {
         Transform& t = o->transform();
         t.localPosition = p.centre;
         t.localRotation = p.rotation;
-        t.localScale = meshScale(i == static_cast<int>(BodyPart::Head) ? "ball" : isLimb(static_cast<BodyPart>(i)) ? "rod" : "box", p.size);
+        t.localScale = meshScale(partMesh(static_cast<BodyPart>(i)), p.size);
     }
     for (Piece& piece : pieces_) {
         GameObject* o = piece.object.get();

@@ -105,6 +105,7 @@ private:
     int shotsSeen_ = 0;
     Vec3 lastPosition_;
     bool built_ = false, hasLast_ = false, chosen_ = false;
+    bool laidOut_ = false;  // layout_ is layoutOf(pose_)
     // Ragdoll: each part's placement in its body's frame, caught when the bodies went loose.
     std::array<Placement, kBodyPartCount> inBody_{};
     std::array<int, kBodyPartCount> bodyOf_{};

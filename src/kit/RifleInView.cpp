@@ -16,6 +16,8 @@ void RifleInView::describe(TypeBuilder<RifleInView>& t) {
     t.field("flashSeconds", &RifleInView::flashSeconds).unit("s").atLeast(0);
     t.field("smokeSeconds", &RifleInView::smokeSeconds).unit("s").atLeast(0);
     t.field("reloadDip", &RifleInView::reloadDip).unit("m").field("reloadRoll", &RifleInView::reloadRoll).unit("degrees");
+    t.field("boltSeconds", &RifleInView::boltSeconds).unit("s").atLeast(0);
+    t.field("boltLift", &RifleInView::boltLift).unit("degrees").field("boltTravel", &RifleInView::boltTravel).unit("m");
 }
 
 void RifleInView::follow(WeaponController& w) {
@@ -24,6 +26,13 @@ void RifleInView::follow(WeaponController& w) {
         old->transform().localPosition = basePosition_;
         old->transform().localRotation = baseRotation_;
     }
+    if (GameObject* old = bolt_.get()) {
+        old->transform().localPosition = boltPosition_;
+        old->transform().localRotation = boltRotation_;
+    }
+    bolt_ = nullptr;
+    boltAge_ = 1e9f;
+    boltOpen_ = 0;
     weapon_ = &w;
     Transform* m = w.transform().Find("Model");
     model_ = m ? &m->gameObject() : nullptr;
@@ -33,15 +42,21 @@ void RifleInView::follow(WeaponController& w) {
     if (!m) return;
     basePosition_ = m->localPosition;
     baseRotation_ = m->localRotation;
-    // The muzzle: the far end of the barrel (a cylinder 2 units long along its own y), or
-    // the model's front.
+    // The muzzle: its marker, else the far end of the barrel (a cylinder 2 units long along
+    // its own y), else the model's front.
     muzzle_ = {0, 0, 0.6f};
-    if (Transform* b = m->Find("Barrel"))
-        muzzle_ = b->localPosition + b->localRotation * Vec3{0, b->localScale.y, 0};
+    if (Transform* mz = m->Find("Muzzle")) muzzle_ = mz->localPosition;
+    else if (Transform* b = m->Find("Barrel")) muzzle_ = b->localPosition + b->localRotation * Vec3{0, b->localScale.y, 0};
+    if (Transform* b = m->Find("Bolt")) {
+        bolt_ = &b->gameObject();
+        boltPosition_ = b->localPosition;
+        boltRotation_ = b->localRotation;
+    }
 }
 
 void RifleInView::fired(Transform& model) {
     kick_ = 1;
+    boltAge_ = 0;
     flashLeft_ = flashSeconds;
     if (!flash_) {
         // A bright core with a four-pointed star across it, facing out of the barrel.
@@ -93,6 +108,26 @@ void RifleInView::puffs(float dt) {
     }
 }
 
+void RifleInView::workBolt(float dt) {
+    GameObject* b = bolt_.get();
+    if (!b) return;
+    boltAge_ += dt;
+    // The cycle starts once the kick has mostly settled and ends before the next shot may go.
+    const float wait = 0.35f * recoverSeconds;
+    const float interval = weapon_ ? weapon_->fireInterval : boltSeconds;
+    const float cycle = std::max(0.05f, std::min(boltSeconds, interval * 0.9f - wait));
+    float t = std::clamp((boltAge_ - wait) / cycle, 0.0f, 1.0f);
+    // Quarters: lift, draw back, push home, turn down; each eased in and out.
+    auto ease = [](float x) { x = std::clamp(x, 0.0f, 1.0f); return x * x * (3 - 2 * x); };
+    float lift = ease(t * 4) * (1 - ease(t * 4 - 3));
+    float back = ease(t * 4 - 1) * (1 - ease(t * 4 - 2));
+    boltOpen_ = 0.5f * (lift + back);
+    Transform& bt = b->transform();
+    // The handle, sticking out to the right, turns up about the bore (the model's z).
+    bt.localRotation = boltRotation_ * Quat::euler(0, 0, boltLift * lift);
+    bt.localPosition = boltPosition_ + Vec3{0, 0, -boltTravel * back};
+}
+
 void RifleInView::Update() {
     const float dt = runtime().time().deltaTime;
     puffs(dt);
@@ -109,6 +144,7 @@ void RifleInView::Update() {
     kick_ = recoverSeconds > 0 ? std::max(0.0f, kick_ - dt / recoverSeconds) : 0;
     reload_ = std::clamp(reload_ + (w->isReloading() ? dt : -dt) * 4, 0.0f, 1.0f);
     flashLeft_ -= dt;
+    workBolt(dt);
     if (GameObject* f = flash_.get()) f->SetActive(flashLeft_ > 0);
     // The kick is sharp and eases back; the reload dips in and out smoothly.
     float k = kick_ * kick_;

@@ -15,8 +15,8 @@ void ScopeReticle::describe(TypeBuilder<ScopeReticle>& t) {
 
 void ScopeReticle::Start() {
     if (!player) player = runtime().FindObjectOfType<PlayerController>(true);
-    if (!GetComponent<CanvasGroup>())
-        runtime().log().Log("ScopeReticle on " + gameObject().name + " needs a CanvasGroup on the same object");
+    if (auto* group = GetComponent<CanvasGroup>()) blocks_ = group->blocksRaycasts;
+    else runtime().log().Log("ScopeReticle on " + gameObject().name + " needs a CanvasGroup on the same object");
 }
 
 void ScopeReticle::Update() {
@@ -24,7 +24,10 @@ void ScopeReticle::Update() {
     if (!group) return;
     const PlayerController* p = player.get();
     bool scoped = p && p->zoomed;
-    group->alpha = scoped == showWhenScoped && seenThroughPlayersEyes(p) ? 1.0f : 0.0f;
+    bool shown = scoped == showWhenScoped && seenThroughPlayersEyes(p);
+    group->alpha = shown ? 1.0f : 0.0f;
+    // A control hidden this way (the hold-breath button) takes no taps.
+    group->blocksRaycasts = shown && blocks_;
 }
 
 // The bullet camera, the fly-in and the kill camera are not the player's eyes: no reticle

@@ -1,6 +1,6 @@
 #pragma once
-// Shows its UI only in one view: through the scope (showWhenScoped, the rifle's mil-dot
-// reticle) or in the open view (the plain crosshair). It fades the CanvasGroup on its object
+// Shows its UI only in one view: through the scope (showWhenScoped: the rifle's reticle, the
+// hold-breath button) or in the open view (the plain crosshair); hidden, it takes no taps. It fades the CanvasGroup on its object
 // in or out each frame from the player's scope state, so mission control's own switching of
 // the same objects (the HUD going on and off) stays as it is.
 #include "platform/Runtime.h"
@@ -22,6 +22,7 @@ public:
 
 private:
     bool seenThroughPlayersEyes(const PlayerController* p);
+    bool blocks_ = true;  // whether its group takes taps when shown
 };
 
 }  // namespace scope

@@ -6,6 +6,7 @@
 #include "kit/KitHooks.h"
 #include "kit/PlayerController.h"
 #include "kit/PlayerWalker.h"
+#include "kit/Surfaces.h"
 #include "platform/colliders/Physics.h"
 #include "platform/colliders/Rigidbody.h"
 #include "platform/media/AudioSource.h"
@@ -110,6 +111,7 @@ bool WeaponController::TryFire() {
     if (firstHitPastShooter(origin, dir, hit)) {
         ShotHit shot;
         shot.hit = hit;
+        shot.surface = surfaceOf(hit);
         shot.damage = damage;
         shot.direction = dir;
         shot.attackerPosition = origin;

@@ -61,7 +61,7 @@ void MissionKitHooks::uninstall() { subscriptions().dropAll(); }
 bool MissionKitHooks::startingView(int quest, Vec3& euler) {
     static const Vec3 views[LevelManager::kLevelCount] = {
         {20.643f, 26.248f, 0},    {18.138f, 146.581f, 0}, {17.885f, -173.644f, 0}, {13.7f, 118.122f, 0},
-        {-1.72f, 28.38f, 0},      {0, 90, 0},             {26.689f, 88.06f, -5.055f}, {9.1f, 98.994f, 0},
+        {31.0f, 162.0f, 0},       {0, 90, 0},             {26.689f, 88.06f, -5.055f}, {9.1f, 98.994f, 0},
         {16.62f, -41.293f, 0},    {0.72f, 84.508f, 0},    {0.73f, 98.45f, 0},      {-0.653f, 77.552f, 0},
     };
     if (quest < 0 || quest >= LevelManager::kLevelCount) return false;

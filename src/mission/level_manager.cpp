@@ -8,10 +8,13 @@
 #include "ads/AnalyticsEvents.h"
 #include "ads/MaxSDKManager.h"
 #include "kit/InputState.h"
+#include "kit/PersonFigure.h"
 #include "kit/PlayerController.h"
 #include "mission/LevelMission.h"
 #include "mission/MissionScene.h"
+#include "platform/media/Animator.h"
 #include "platform/media/Light.h"
+#include "platform/media/MeshRenderer.h"
 #include "platform/ui/UIRect.h"
 #include "state/stored_keys.h"
 
@@ -333,6 +336,29 @@ void LevelManager::lightWithMissionSky(int quest) {
     const std::vector<GameObject*> children = group->children();
     for (GameObject* c : children)
         if (c->GetComponent<Light>()) c->transform().SetParent(nullptr, true);
+}
+
+void LevelManager::showZoneStill(int quest) {
+    GameObject* group = quest >= 0 && static_cast<size_t>(quest) < zoneEnemies.size() ? zoneEnemies[static_cast<size_t>(quest)].get() : nullptr;
+    if (!group || group->activeSelf()) return;
+    std::vector<Component*> parts;
+    group->GetComponentsInChildren(parts, true);
+    for (Component* c : parts) {
+        // What draws a person (its figure, the animator its stance comes from, its meshes)
+        // stays on; its mind, its walking, its colliders and the group's clocks wait.
+        if (!c->enabled() || componentAs<PersonFigure>(c) || componentAs<Animator>(c) || componentAs<MeshRenderer>(c) ||
+            componentAs<Light>(c))
+            continue;
+        c->setEnabled(false);
+        heldForBriefing_.emplace_back(c);
+    }
+    group->SetActive(true);
+}
+
+void LevelManager::releaseZone() {
+    for (const Ref<Component>& c : heldForBriefing_)
+        if (Component* held = c.get()) held->setEnabled(true);
+    heldForBriefing_.clear();
 }
 
 void LevelManager::resetEnemies(int quest) {

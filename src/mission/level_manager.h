@@ -327,6 +327,12 @@ private:
     void separateChildEnemies(GameObject* enemies);
     void activatingEnemies(int quest);
     void lightWithMissionSky(int quest);
+    // The briefing shows the mission's people standing at their start points: the zone group
+    // is woken with every part of it held but the figures that draw its people, and let go
+    // when play starts, so nobody moves and no clock of the group runs before then.
+    void showZoneStill(int quest);
+    void releaseZone();
+    std::vector<Ref<Component>> heldForBriefing_;
 
     // ---- start ----
     void OnPlayableDirectorStopped(TimelinePlayer& director);

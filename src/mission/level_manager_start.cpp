@@ -211,6 +211,7 @@ void LevelManager::AfterStartok() {
         if (questId >= 0 && questId < kLevelCount) {
             if (GameObject* brief = entry(InstructorPanel, questId, "InstructorPanel")) brief->SetActive(true);
             copyPose(entry(cameraPosition, questId, "cameraPosition"), secCamera.get());
+            showZoneStill(questId);
         }
         yes = true;
         no = false;
@@ -270,6 +271,7 @@ void LevelManager::StartOk() {
     timeLeft = catalogue ? catalogue->timeLimit() : 150;
     setActive(Enemy, false);
     setActive(secCamera, false);
+    releaseZone();
     setLevelID(questId);
     runtime().time().setTimeScale(1, "mission control");
     setHud(true);

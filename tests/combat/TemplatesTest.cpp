@@ -1,7 +1,10 @@
 // The game's own combat data: the NPC, bullet-camera and rifle templates load, are wired to
 // their own parts, and behave in a level-like scene.
 #include "CombatFixture.h"
+#include "combat/BulletCamFraming.h"
 #include "combat/BulletCamShot.h"
+#include "kit/Impacts.h"
+#include "kit/KitHooks.h"
 #include "kit/BodyRemover.h"
 #include "kit/WeaponController.h"
 #include "platform/colliders/Rigidbody.h"
@@ -163,6 +166,56 @@ TEST_F(Templates, BulletCameraFlightWithTheGamesBullet) {
         for (int i = 0; i < 30; ++i) frames(1);
         EXPECT_FALSE(cam->flying());
         EXPECT_FLOAT_EQ(rt->time().timeScale(), 1);
+    }
+}
+
+TEST_F(Templates, ABulletCameraKillShowsItsImpactOnArrivalHoldsItAndTakesOnePhoto) {
+    playLevel({instance("NpcEnemy", "Target", {0, 0, 0}), instance("NpcEnemy", "Other", {6, 0, 0})});
+    for (const char* n : {"Target", "Other"}) {
+        std::vector<LocationDamage*> parts;
+        at(std::string("/") + n)->GetComponentsInChildren(parts);
+        for (auto* p : parts) p->armSpecialAttack();
+    }
+    std::vector<Impact> impacts;
+    struct Heard {
+        Subscriptions s;
+        ~Heard() { s.dropAll(); }
+    } heard;
+    heard.s.add(KitHooks::impact, [&](const Impact& i) { impacts.push_back(i); });
+    BulletCamShot* cam = at("/GameManager")->GetComponent<BulletCamShot>();
+    uint32_t photos = 0;
+    for (const char* n : {"Target", "Other"}) {
+        SCOPED_TRACE(n);
+        impacts.clear();
+        Vec3 chest = at(std::string("/") + n + "/Chest")->transform().position();
+        fireAt(chest);
+        ASSERT_TRUE(cam->flying());
+        EXPECT_TRUE(impacts.empty()) << "nothing shows at the target before the bullet gets there";
+        Ref<CharacterDamage> npcDamage(damageOf(n));
+        ASSERT_TRUE(stepUntil([&] { return !npcDamage || npcDamage->isDead(); }, 60, std::string(n) + " to die"));
+        ASSERT_EQ(impacts.size(), 1u) << "one impact, when the bullet arrives";
+        EXPECT_EQ(impacts[0].surface, SurfaceKind::Body);
+        EXPECT_LT(distance(impacts[0].point, chest), 0.5f);
+
+        // The beat: the impact's own view is held for a moment of real time, the game running
+        // on at the speed the kill shot set; then the fall from the side.
+        frames(2);
+        double beatStart = rt->time().unscaledTime;
+        ImpactRecord* record = ImpactRecord::find(*rt);
+        ASSERT_NE(record, nullptr);
+        ASSERT_TRUE(record->beat().on);
+        ASSERT_TRUE(record->beat().burst.has_value()) << "the kill's burst blooms in the beat";
+        EXPECT_FLOAT_EQ(rt->time().timeScale(), 1);
+        BulletCamHold* hold = rt->FindObjectOfType<BulletCamHold>();
+        ASSERT_NE(hold, nullptr);
+        Vec3 onImpact = hold->transform().position();
+        EXPECT_LT(distance(onImpact, chest), 3.0f) << "close, where the bullet's camera was";
+        EXPECT_TRUE(stepUntil([&] { return !record->beat().on; }, 2, "the beat to end"));
+        EXPECT_NEAR(rt->time().unscaledTime - beatStart, 0.5, 0.06) << "half a second of real time";
+        EXPECT_GT(distance(hold->transform().position(), onImpact), 1.0f) << "on to the fall";
+        Ref<BulletCamHold> holding(hold);
+        EXPECT_TRUE(stepUntil([&] { return !holding; }, 5, "the hold to end"));
+        EXPECT_EQ(record->killPhotos(), ++photos) << "one photo for each kill, however long the hold";
     }
 }
 

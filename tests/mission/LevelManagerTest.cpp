@@ -6,6 +6,8 @@
 
 #include "MissionFixture.h"
 #include "platform/devices/ServicesSystem.h"
+#include "kit/NpcController.h"
+#include "platform/media/Animator.h"
 #include "platform/media/Light.h"
 #include "platform/ui/UIRect.h"
 
@@ -76,6 +78,33 @@ TEST_F(LevelManagerTest, PlayStartPlacesThePlayerAndWakesOnlyTheMissionsGroup) {
     for (GameObject* r : rt->roots()) awakeGuards += r->name == "Guard" && r->activeInHierarchy();
     EXPECT_EQ(awakeGuards, 2);
     EXPECT_NEAR(manager().timeLeft, 150.0f - kFrame, 1e-4);
+}
+
+// Through the briefing the mission's people stand at their start points, drawn but held: they
+// neither think nor walk, and their group's clocks wait; play starts them as before.
+TEST_F(LevelManagerTest, TheBriefingShowsTheMissionsPeopleStandingStill) {
+    json clock = object("Clock", json::array({component("TimelinePlayer",
+                                                       {{"duration", 0.2},
+                                                        {"onStopped", {{{"target", "/Flag"}, {"op", "SetActive"}, {"arg", true}}}}})}));
+    extraObjects.push_back(object("Briefed", json::array(), json::array({npc("Guard"), clock}), false));
+    extraObjects.push_back(object("Flag", json::array(), json::array(), false));
+    managerFields["zoneEnemies"] = {"/Zones/Zone0", "/Briefed", "/Zones/Zone2"};
+    startLevel(1, 0, 1);
+    frames(2, kFrame);
+    manager().AfterStartok();
+    seconds(1);
+    ASSERT_TRUE(active("/Briefed/Guard")) << "the mission's people show in the briefing";
+    EXPECT_FALSE(active("/Zones/Zone0"));
+    auto* npc = at("/Briefed/Guard")->GetComponent<NpcController>();
+    EXPECT_FALSE(npc->isActiveAndEnabled()) << "held while the briefing shows";
+    EXPECT_TRUE(at("/Briefed/Guard/Model")->GetComponent<Animator>()->isActiveAndEnabled()) << "still drawn in a stance";
+    EXPECT_FALSE(active("/Flag")) << "the group's clock waits for play";
+
+    manager().StartOk();
+    frames(1, kFrame);
+    EXPECT_TRUE(npc->isActiveAndEnabled());
+    seconds(0.3);
+    EXPECT_TRUE(active("/Flag")) << "the clock ran from play's start";
 }
 
 TEST_F(LevelManagerTest, KillReportsStripWhiteSpaceAndPayForEveryName) {
@@ -183,7 +212,9 @@ TEST_F(LevelManagerTest, AStoryChapterIsLitByItsOwnSunOrByDay) {
         for (Light* l : rt->FindObjectsOfType<Light>())
             if (l->isActiveAndEnabled()) lit.push_back(l);
         ASSERT_EQ(lit.size(), c.night < 0 ? 0u : 1u) << "chapter " << c.chapter;
-        if (!lit.empty()) EXPECT_EQ(lit[0]->night, c.night);
+        if (!lit.empty()) {
+            EXPECT_EQ(lit[0]->night, c.night);
+        }
         EXPECT_FALSE(active("/Arrows/A0")) << "chapter " << c.chapter;
     }
 }

@@ -8,7 +8,7 @@ without colliders so shots, sight lines and the navigation mesh stay as they wer
 - facades by district (a wall pattern and a palette per district, a colour per building),
   parapets, stair houses, air-conditioning units, water tanks and antennas on the roofs;
 - pavements with kerbs, centre lines and zebra crossings on the roads;
-- lamps, trees, benches, bus stops, parked cars and cars driving round the outer ring;
+- lamps (with their pools of light on the ground at night), trees, benches, bus stops, parked cars and cars driving round the outer ring;
 - in each open block of the district a square of its own (park, plaza, market, car park or
   yard), kept clear of the paths the mission's people walk;
 - a far skyline so the horizon is never empty;
@@ -254,7 +254,11 @@ def lamp(name, x, z, yaw):
             mesh(name + "Arm", [x + ax / 2, 5.9, z + az / 2], [0.08, 0.08, 0.9], [0.24, 0.25, 0.27], yaw=yaw,
                  shadows=False),
             mesh(name + "Head", [x + ax, 5.8, z + az], [0.35, 0.14, 0.6], [1.0, 0.92, 0.75], emission=0.8,
-                 yaw=yaw, shadows=False)]
+                 yaw=yaw, shadows=False),
+            # Its light on the ground at night: a pool 13 m across, just above the lawns and the
+            # car parks' lines so none of them hides it.
+            mesh(name + "Pool", [x + ax, 0.19, z + az], [13.0, 0.01, 13.0], [1.0, 0.66, 0.3], material="lamplight",
+                 emission=1.0, shadows=False)]
 
 
 def bus_stop(name, x, z, yaw):

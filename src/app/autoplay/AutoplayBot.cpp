@@ -20,8 +20,9 @@ namespace {
 
 // NPCs that walk into the scene later (spawners) are picked up by a scan this often (frames).
 constexpr uint64_t kRescanFrames = 30;
-// Elevation (degrees) of the shot into the open sky, inside the look limits of +-70 degrees.
-constexpr float kSkyElevation = 60;
+// Elevations (degrees) tried for the shot into the open sky, highest first: the look limits
+// of +-70 degrees are measured from the mission's starting view, which may look down.
+constexpr float kSkyElevations[] = {60, 45, 30};
 // Yaw steps (degrees) tried for a clear patch of sky.
 constexpr float kSkyYawStep = 45;
 
@@ -362,14 +363,16 @@ bool AutoplayBot::fireAtNothing(std::string& error) {
         return false;
     }
     const Vec3 from = w->aimOrigin();
-    const float up = std::sin(kSkyElevation * 3.14159265f / 180.0f);
-    const float flat = std::cos(kSkyElevation * 3.14159265f / 180.0f);
-    for (float yaw = 0; yaw < 360; yaw += kSkyYawStep) {
-        const float r = yaw * 3.14159265f / 180.0f;
-        const Vec3 p = from + Vec3{std::sin(r) * flat, up, std::cos(r) * flat} * 100.0f;
-        if (!cmd_.run({"aim-at", std::to_string(p.x), std::to_string(p.y), std::to_string(p.z)}, &error)) continue;
-        if (TargetFinder::wouldStrike(*w)) continue;
-        return fire(error);
+    for (float elevation : kSkyElevations) {
+        const float up = std::sin(elevation * 3.14159265f / 180.0f);
+        const float flat = std::cos(elevation * 3.14159265f / 180.0f);
+        for (float yaw = 0; yaw < 360; yaw += kSkyYawStep) {
+            const float r = yaw * 3.14159265f / 180.0f;
+            const Vec3 p = from + Vec3{std::sin(r) * flat, up, std::cos(r) * flat} * 100.0f;
+            if (!cmd_.run({"aim-at", std::to_string(p.x), std::to_string(p.y), std::to_string(p.z)}, &error)) continue;
+            if (TargetFinder::wouldStrike(*w)) continue;
+            return fire(error);
+        }
     }
     error = "no clear patch of sky within the look limits";
     return false;

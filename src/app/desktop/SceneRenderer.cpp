@@ -12,6 +12,7 @@
 
 #include "app/desktop/Frustum.h"
 #include "app/desktop/GlProgram.h"
+#include "app/desktop/ImpactPainter.h"
 #include "app/desktop/OcclusionBuffer.h"
 #include "app/desktop/PrimitiveMesh.h"
 #include "app/desktop/ResolutionScale.h"
@@ -374,6 +375,37 @@ void main() {
 }
 )";
 
+// Pools of lamp light on the ground at night: a disc under each street lamp, flat in the world,
+// whose warm light is added to what is drawn there (a light that multiplied the frame's colour
+// would keep the night's blue: the lamps' pools must read warm). The disc's falloff is worked
+// out per pixel: one square and one product.
+const char* kPoolVs = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosSize;  // the disc's centre in the world, its radius in metres
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform float uNight;
+out vec2 vCorner;
+flat out vec3 vColor;
+void main() {
+    vec3 wp = iPosSize.xyz + vec3(aCorner.x, 0.0, aCorner.y) * (2.0 * iPosSize.w);
+    vCorner = aCorner * 2.0;
+    vColor = iColor.rgb * (iColor.a * uNight);
+    gl_Position = uViewProj * vec4(wp, 1.0);
+}
+)";
+
+const char* kPoolFs = R"(#version 330 core
+precision highp float;
+in vec2 vCorner;
+flat in vec3 vColor;
+out vec4 outColor;
+void main() {
+    float fall = max(1.0 - dot(vCorner, vCorner), 0.0);
+    outColor = vec4(vColor * (fall * fall), 1.0);
+}
+)";
+
 const char* kParticleVs = R"(#version 330 core
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPosSize;
@@ -412,12 +444,13 @@ struct Instance {
 };
 
 // The surface patterns the mesh shader draws, by MeshRenderer::material.
-enum class Pattern : uint8_t { Plain, Residential, Office, Glass, Paving, Marker };
+enum class Pattern : uint8_t { Plain, Residential, Office, Glass, Paving, Marker, LampLight };
 
 bool patternOf(const std::string& name, Pattern& out) {
     static constexpr std::pair<std::string_view, Pattern> names[] = {
         {"", Pattern::Plain},        {"residential", Pattern::Residential}, {"office", Pattern::Office},
-        {"glass", Pattern::Glass},   {"paving", Pattern::Paving},           {"marker", Pattern::Marker}};
+        {"glass", Pattern::Glass},   {"paving", Pattern::Paving},           {"marker", Pattern::Marker},
+        {"lamplight", Pattern::LampLight}};
     for (auto& [n, p] : names)
         if (n == name) {
             out = p;
@@ -524,7 +557,9 @@ constexpr size_t kFirstBatch = 64, kBatch = 256;
 constexpr float kScopeFieldOfView = 25;  // degrees
 
 // The scope's mask: black outside a circle filling most of the screen's height, with a dark
-// rim. One triangle covers the screen; gl_VertexID places its corners.
+// rim; within, the lens: a slight green-blue tint of its glass and a vignette that darkens
+// the picture over the outer third towards the rim. One triangle covers the screen;
+// gl_VertexID places its corners.
 const char* kScopeFs = R"(#version 330 core
 precision highp float;
 uniform vec2 uSize;     // pixels
@@ -534,7 +569,13 @@ void main() {
     float d = length(gl_FragCoord.xy - 0.5 * uSize);
     float outside = smoothstep(uRadius - 2.0, uRadius + 1.0, d);
     float rim = 1.0 - smoothstep(3.0, 9.0, abs(d - uRadius));
-    color = vec4(0.0, 0.0, 0.0, max(outside, 0.85 * rim));
+    float r = d / uRadius;
+    // The glass's tint covers 7 % of the picture at the middle; the vignette up to 55 % more.
+    float vignette = smoothstep(0.62, 1.0, r);
+    float lens = 0.07 + 0.55 * vignette * vignette;
+    vec3 glass = vec3(0.12, 0.26, 0.24) * (1.0 - vignette);
+    float dark = max(outside, rim);
+    color = vec4(glass * (1.0 - dark), max(max(outside, 0.85 * rim), lens));
 }
 )";
 
@@ -580,7 +621,7 @@ float sqrDistanceTo(Vec3 lo, Vec3 hi, Vec3 p) {
 struct SceneRenderer::Impl {
     std::array<GlProgram, 3> mesh;  // by Program
     std::array<GlProgram, 3> batchedMesh;  // by Program, for the merged scenery
-    GlProgram shadow, batchedShadow, sky, particle, scope, composite, upscale, marker;
+    GlProgram shadow, batchedShadow, sky, particle, scope, composite, upscale, marker, pool;
     // The stationary scenery merged by block (see StaticBatches), rebuilt when the set of
     // stationary meshes shown changes; the ranges of it this frame draws.
     bool batching = true;
@@ -603,6 +644,9 @@ struct SceneRenderer::Impl {
     GLuint markerVao = 0, markerInstances = 0;
     size_t markerCapacity = 0;
     std::vector<MarkerInstance> markers;
+    GLuint poolVao = 0, poolInstances = 0;
+    size_t poolCapacity = 0;
+    std::vector<MarkerInstance> pools;  // lamp light on the ground: centre, radius, colour and strength
     GLuint shadowFbo = 0, shadowTexture = 0;
     // The stationary scenery's depth from the sun, and the square and scenery it was drawn for.
     GLuint stillShadowFbo = 0, stillShadowTexture = 0;
@@ -616,6 +660,7 @@ struct SceneRenderer::Impl {
     std::array<std::vector<Instance>, kPrimitiveKindCount> casters, mirroredCasters;
     size_t next = 0;  // the first candidate nextOpaque() has not looked at
     OcclusionBuffer occlusion;
+    ImpactPainter impacts;
     SceneTarget target;
     ResolutionScale resolution;
     bool timePasses = false;
@@ -628,10 +673,10 @@ struct SceneRenderer::Impl {
             GLuint b[3] = {k.vbo, k.ibo, k.instances};
             glDeleteBuffers(3, b);
         }
-        GLuint vaos[4] = {skyVao, particleVao, markerVao, sceneryVao};
-        glDeleteVertexArrays(4, vaos);
-        GLuint b[6] = {particleCorners, particleInstances, skyBuffer, markerInstances, sceneryVertices, sceneryIndices};
-        glDeleteBuffers(6, b);
+        GLuint vaos[5] = {skyVao, particleVao, markerVao, poolVao, sceneryVao};
+        glDeleteVertexArrays(5, vaos);
+        GLuint b[7] = {particleCorners, particleInstances, skyBuffer, markerInstances, poolInstances, sceneryVertices, sceneryIndices};
+        glDeleteBuffers(7, b);
         GLuint fbos[2] = {shadowFbo, stillShadowFbo}, textures[2] = {shadowTexture, stillShadowTexture};
         glDeleteFramebuffers(2, fbos);
         glDeleteTextures(2, textures);
@@ -800,6 +845,7 @@ struct SceneRenderer::Impl {
         glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
         buildBillboards(particleVao, particleInstances);
         buildBillboards(markerVao, markerInstances);
+        buildBillboards(poolVao, poolInstances);
     }
 
     bool buildShadowMap(std::string& error) {
@@ -991,6 +1037,7 @@ struct SceneRenderer::Impl {
     void collect(Runtime& rt, const CameraView& view, int width, int height) {
         candidates.clear();
         markers.clear();
+        pools.clear();
         for (auto& list : casters) list.clear();
         for (auto& list : mirroredCasters) list.clear();
         Frustum frustum = Frustum::fromViewProjection(view.viewProjection);
@@ -1006,7 +1053,7 @@ struct SceneRenderer::Impl {
             if (const Transform* parent = r->transform().parent();
                 parent && std::binary_search(figureHolders.begin(), figureHolders.end(), parent))
                 continue;  // drawn with its figure
-            if (batching && r->stationary && r->color.a >= 1 && r->material != "marker") {
+            if (batching && r->stationary && r->color.a >= 1 && r->material != "marker" && r->material != "lamplight") {
                 stationary.push_back(r);
                 signature = (signature ^ reinterpret_cast<uintptr_t>(r)) * 1099511628211ull;
                 continue;
@@ -1021,6 +1068,16 @@ struct SceneRenderer::Impl {
             if (pattern == Pattern::Marker) {
                 Vec3 p = t.position();
                 markers.push_back({{p.x, p.y, p.z, markerPixels}, {r->color.r, r->color.g, r->color.b, std::min(r->color.a, 1.0f)}});
+                continue;
+            }
+            if (pattern == Pattern::LampLight) {
+                // A disc of the object's width across; at emission 1 its middle adds 0.4 of
+                // its colour.
+                Vec3 p = t.position();
+                float radius = 0.5f * std::fabs(t.lossyScale().x);
+                Mat4 m = Mat4::trs(p, Quat::identity(), {2 * radius, 0.1f, 2 * radius});
+                if (radius > 0 && frustum.mayShow(m, {0.5f, 0.5f, 0.5f}))
+                    pools.push_back({{p.x, p.y, p.z, radius}, {r->color.r, r->color.g, r->color.b, 0.4f * std::clamp(r->emission, 0.0f, 1.0f)}});
                 continue;
             }
             Mat4 m = Mat4::trs(t.position(), t.rotation(), t.lossyScale());
@@ -1149,6 +1206,7 @@ bool SceneRenderer::init(std::string& error) {
     const std::string upscaleFs = withDefine(kCompositeFs, "UPSCALE");
     if (!d.upscale.build("upscale", kFullScreenVs, upscaleFs.c_str(), error)) return false;
     if (!d.marker.build("marker", kMarkerVs, kMarkerFs, error)) return false;
+    if (!d.pool.build("lamp light", kPoolVs, kPoolFs, error)) return false;
     for (int i = 0; i < kPrimitiveKindCount; ++i) {
         auto kind = static_cast<PrimitiveKind>(i);
         d.primitives.push_back(PrimitiveMesh::make(kind));
@@ -1157,6 +1215,7 @@ bool SceneRenderer::init(std::string& error) {
     d.buildSceneryBuffers();
     d.buildSky();
     d.buildParticles();
+    if (!d.impacts.init(error)) return false;
     return d.buildShadowMap(error);
 }
 
@@ -1338,6 +1397,27 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         drawRange(range);
     }
     d.stats.sceneryBlocks = static_cast<int>(d.sceneryDraws.size());
+    // Lamp light at night over everything opaque: only the ground's pixels near a lamp are
+    // touched, and by day nothing is drawn.
+    if (night > 0.01f && !d.pools.empty()) {
+        glDisable(GL_CULL_FACE);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        d.pool.use();
+        glUniformMatrix4fv(d.pool.uniform("uViewProj"), 1, GL_FALSE, view.viewProjection.m);
+        glUniform1f(d.pool.uniform("uNight"), night);
+        uploadInstances(d.poolInstances, d.poolCapacity, d.pools.data(), sizeof(MarkerInstance), d.pools.size());
+        glBindVertexArray(d.poolVao);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(d.pools.size()));
+        ++d.stats.drawCalls;
+        d.stats.lampPools = static_cast<int>(d.pools.size());
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        glEnable(GL_CULL_FACE);
+    }
     glFlush();
     d.buildSkyQuads(w3, h3);
     if (!d.skyQuads.empty()) {
@@ -1375,6 +1455,7 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
     glDepthMask(GL_FALSE);
     d.gatherTransparent();
     drawPass(&MeshKind::transparent);
+    d.stats.drawCalls += d.impacts.draw(rt, view);  // bullet holes and impact bursts
 
     // Particles: soft round billboards facing the camera, fading as they age.
     d.particles.clear();

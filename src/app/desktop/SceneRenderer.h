@@ -29,6 +29,7 @@ public:
         int particles = 0;
         int shadowCasters = 0;
         int markers = 0;
+        int lampPools = 0;  // pools of lamp light drawn on the ground (at night only)
         int sceneryBlocks = 0;  // blocks of the merged stationary scenery drawn
         bool shadowRedrawn = false;  // the stationary scenery's depth from the sun drawn anew
         float scale = 1;  // the 3D view's size over the window's

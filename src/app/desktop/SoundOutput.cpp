@@ -761,9 +761,15 @@ void SoundOutput::update(Runtime& rt, const CameraView& listener) {
         if (v.vf) d.refill(v);
     }
 
-    // New sounds; those whose clip is still loading wait for it.
+    // New sounds; those whose clip is still loading wait for it. A flat one-shot asked for twice
+    // in one frame (a button's click and its handler's) is heard once: twice is only louder.
+    std::vector<std::string> flatThisFrame;
     for (SoundPlay& s : plays) {
         auto* src = dynamic_cast<AudioSource*>(Object::resolve(s.sourceSlot, s.sourceGeneration));
+        if (!s.positional && !(src && src->loop)) {
+            if (std::find(flatThisFrame.begin(), flatThisFrame.end(), s.clip) != flatThisFrame.end()) continue;
+            flatThisFrame.push_back(s.clip);
+        }
         d.pending.push_back({std::move(s), Ref<AudioSource>(src), mixer.now});
     }
     d.collectLoaded(rt.log());

@@ -15,7 +15,8 @@ void Collider::describe(TypeBuilder<Collider>& t) {
     t.field("isTrigger", &Collider::isTrigger)
         .field("center", &Collider::center).unit("m")
         .field("walkable", &Collider::walkable)
-        .field("navObstacle", &Collider::navObstacle);
+        .field("navObstacle", &Collider::navObstacle)
+        .field("surface", &Collider::surface);
 }
 
 Collider::Shape Collider::scaled(const Shape& s, Vec3 lossyScale) {

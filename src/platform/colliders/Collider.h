@@ -17,6 +17,7 @@
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/colliders/Bounds.h"
+#include "platform/colliders/SurfaceKind.h"
 
 namespace scope {
 
@@ -30,6 +31,7 @@ public:
     Vec3 center;              // local offset of the shape from the object's origin, metres
     bool walkable = false;    // the navigation mesh is built from walkable colliders
     bool navObstacle = true;  // static, solid, not walkable: carved out of the navigation mesh
+    SurfaceKind surface = SurfaceKind::Auto;  // what a shot meets; "auto" chooses from the object
 
     static void describe(TypeBuilder<Collider>& t);
 

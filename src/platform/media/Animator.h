@@ -2,6 +2,7 @@
 // Named animation parameters and a current state; renderers read them to pose models.
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "platform/Runtime.h"
@@ -26,9 +27,9 @@ public:
     void SetBool(const std::string& n, bool v) { params_[n] = v; }
     void SetTrigger(std::string n) { params_[n] = true; }
     void ResetTrigger(const std::string& n) { params_.erase(n); }
-    int GetInteger(const std::string& n) const { return get<int>(n); }
-    float GetFloat(const std::string& n) const { return get<float>(n); }
-    bool GetBool(const std::string& n) const { return get<bool>(n); }
+    int GetInteger(std::string_view n) const { return get<int>(n); }
+    float GetFloat(std::string_view n) const { return get<float>(n); }
+    bool GetBool(std::string_view n) const { return get<bool>(n); }
 
     void Play(std::string state) {
         state_ = std::move(state);
@@ -44,16 +45,17 @@ public:
     const std::string& previousState() const { return previous_; }
     // Length in seconds of the cross-fade that started the current state (0: no fade).
     float crossFadeSeconds() const { return fade_; }
-    const std::map<std::string, std::variant<int, float, bool>>& parameters() const { return params_; }
+    const std::map<std::string, std::variant<int, float, bool>, std::less<>>& parameters() const { return params_; }
 
 private:
-    template <class V> V get(const std::string& n) const {
+    // Read by name without making a string: people read several every frame.
+    template <class V> V get(std::string_view n) const {
         auto it = params_.find(n);
         if (it == params_.end()) return V{};
         if (auto* v = std::get_if<V>(&it->second)) return *v;
         return V{};
     }
-    std::map<std::string, std::variant<int, float, bool>> params_;
+    std::map<std::string, std::variant<int, float, bool>, std::less<>> params_;
     std::string state_, previous_;
     float fade_ = 0, stateTime_ = 0;
 };

@@ -19,7 +19,10 @@ public:
     // The surface drawn over the colour: "" plain; "residential" and "office" walls with
     // window grids, floor bands and shop fronts at street level (the top face a roof);
     // "glass"; "paving" slabs; "marker", a small arrow facing the screen at the object's place
-    // instead of the mesh. Other names draw plain (the renderer names them once in its log).
+    // instead of the mesh; "lamplight", at night a pool of light in the colour on the ground at
+    // the object's place, the object's x scale across, its emission the strength (at 1 its
+    // middle adds 0.4 of the colour to the ground's; nothing by day).
+    // Other names draw plain (the renderer names them once in its log).
     std::string material;
     // The object never moves, turns or changes colour while its scene is loaded: the renderer
     // merges it with its stationary neighbours into one mesh per city block, placed once.

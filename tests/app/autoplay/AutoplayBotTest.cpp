@@ -56,11 +56,14 @@ protected:
 
 TEST_F(LevelBot, HoldingFireIntoTheSkyUntilTheRifleIsEmptyFailsForWantOfAmmunition) {
     auto b = bot();
-    // Three gangsters: no special attack at the start, and nobody is hurt by shots at the sky.
-    startMission(*b, MissionId::quest(4));
+    // Mission 10: no special attack at the start, no gunman within earshot of the vantage and
+    // no target that runs at a shot, so nothing but the ammunition can end it early.
+    startMission(*b, MissionId::quest(9));
     WeaponController& w = *b->weapon();
     const int rounds = w.magazineAmmo + w.spareAmmo;
     ASSERT_GT(rounds, 0);
+    const size_t targets = b->finder().liveTargets(*b->level(), b->mission(), w.aimOrigin()).size();
+    ASSERT_GT(targets, 0u);
     std::string error;
     ASSERT_TRUE(b->fireAtNothing(error)) << error;
     EXPECT_FALSE(w.lastHit().has_value()) << "the first shot went into the sky";
@@ -72,7 +75,8 @@ TEST_F(LevelBot, HoldingFireIntoTheSkyUntilTheRifleIsEmptyFailsForWantOfAmmuniti
     EXPECT_TRUE(b->level()->failed()) << "the level counted the empty rifle";
     EXPECT_GT(b->level()->timeLeft, 0) << "it failed for the ammunition, not the clock";
     EXPECT_EQ(b->failureCause(), "the rifle ran out of ammunition");
-    EXPECT_EQ(b->finder().liveTargets(*b->level(), b->mission(), w.aimOrigin()).size(), 3u);
+    // Nobody was shot (more targets may have walked in since).
+    EXPECT_GE(b->finder().liveTargets(*b->level(), b->mission(), w.aimOrigin()).size(), targets);
 }
 
 TEST_F(LevelBot, StandingStillAfterWoundingAGangsterGetsThePlayerShotDead) {

@@ -1,6 +1,7 @@
 // The sun, its shadow and the surface patterns, drawn through the offscreen driver and read
 // back: a building's sunlit and shaded walls differ, its shadow darkens the ground beside it,
-// a patterned wall shows its windows, and a marker is a small arrow whatever its mesh.
+// a patterned wall shows its windows, a marker is a small arrow whatever its mesh, and a lamp
+// lights the ground at night.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,6 +92,44 @@ TEST_F(LightPictureTest, AMarkerIsASmallArrowOfItsColourWhateverItsMesh) {
     // About 26 pixels tall at a 720-pixel height: at 270 pixels it is drawn at that size.
     EXPECT_GT(red, 40);
     EXPECT_LT(red, 600) << "a capsule 20 m tall would fill much more";
+}
+
+// A street lamp's pool of light: at night it brightens the ground around its place, in its
+// colour and fading to its rim; by day nothing is drawn.
+TEST_F(LightPictureTest, ALampPoolLightsTheGroundAtNightOnly) {
+    auto street = [](float night, bool pool) {
+        std::string s = R"({"objects": [
+          {"name": "Cam", "tag": "MainCamera", "position": [0, 14, -60], "rotation": [12, 0, 0],
+           "components": [{"type": "Camera", "fields": {"farClip": 800}}]},
+          {"name": "Sun", "rotation": [40, -70, 0], "components": [{"type": "Light", "fields": {"fogDensity": 0,
+            "intensity": 0.5, "night": )" + std::to_string(night) + R"(}}]},
+          {"name": "Ground", "position": [0, -0.5, 0], "scale": [300, 1, 300],
+           "components": [{"type": "MeshRenderer", "fields": {"color": [0.3, 0.3, 0.3, 1], "castShadows": false}}]})";
+        if (pool)
+            s += R"(,{"name": "Pool", "position": [0, 0.05, -36], "scale": [16, 0.01, 16],
+              "components": [{"type": "MeshRenderer", "fields": {"color": [1, 0.7, 0.4, 1], "material": "lamplight", "emission": 1}}]})";
+        return s + "]}";
+    };
+    struct Case {
+        float night;
+        float gain;  // brightness the pool adds at its middle, at least (0: none at all)
+    } cases[] = {{1, 25}, {0, 0}};
+    for (const Case& c : cases) {
+        Picture lit = draw(street(c.night, true)), dark = draw(street(c.night, false));
+        // The pool's middle is 24 m ahead of the camera, below the middle of the picture; the
+        // bottom corners are ground beyond its rim.
+        float middle = mean(lit, 220, 30, 260, 50) - mean(dark, 220, 30, 260, 50);
+        float corner = mean(lit, 0, 0, 30, 15) - mean(dark, 0, 0, 30, 15);
+        if (c.gain > 0) {
+            EXPECT_GT(middle, c.gain) << "night " << c.night;
+            // In the lamp's warm colour: red gains more than blue.
+            const unsigned char *on = lit.at(240, 40), *off = dark.at(240, 40);
+            EXPECT_GT(on[0] - off[0], on[2] - off[2] + 10) << "the lamp's warm colour";
+        } else {
+            EXPECT_NEAR(middle, 0, 1) << "by day";
+        }
+        EXPECT_NEAR(corner, 0, 1) << "beyond the rim, night " << c.night;
+    }
 }
 
 }  // namespace

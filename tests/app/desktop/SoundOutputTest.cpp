@@ -246,6 +246,22 @@ TEST_F(SoundOutputTest, LoudMomentsAreLimitedNotClipped) {
     EXPECT_NEAR(after, alone, alone * 0.05) << "the limiter lets go after the loud moment";
 }
 
+// A press plays the button's click and its handler's: the player hears one click, not one
+// twice as loud. A second click a frame later is a click of its own.
+TEST_F(SoundOutputTest, AFlatClipAskedTwiceInOneFrameIsHeardOnce) {
+    auto peakOf = [&](int clicks, bool sameFrame) {
+        for (int i = 0; i < clicks; ++i) {
+            play("click", SoundPriority::Interface);
+            if (!sameFrame) update();
+        }
+        return measure(render(out->clipSeconds("click") + 0.1)).peak;
+    };
+    double one = peakOf(1, true);
+    EXPECT_NEAR(peakOf(2, true), one, one * 0.01);
+    EXPECT_GT(peakOf(2, false), one * 1.2) << "a frame apart, both play";
+    EXPECT_EQ(rt->audio().logged(), 5u) << "the log keeps every start";
+}
+
 TEST_F(SoundOutputTest, PositionalSoundsComeFromTheirSideAndFadeWithDistance) {
     // The listener looks along +z; +x is on its right.
     listener.position = {0, 0, 0};
@@ -299,15 +315,20 @@ TEST_F(SoundOutputTest, BusyVoicesGiveWayByPriorityAndThePlayersShotAlwaysPlays)
     auto* music = at("/Music")->GetComponent<AudioSource>();
     music->Play();
     update();
-    for (int i = 0; i < SoundOutput::kVoices + 8; ++i) play("explosion");
-    update();
+    // One a frame: the same flat clip twice in a frame is heard once.
+    for (int i = 0; i < SoundOutput::kVoices + 8; ++i) {
+        play("explosion");
+        update();
+    }
     EXPECT_EQ(out->playingCount(), SoundOutput::kVoices);
     EXPECT_TRUE(out->isPlaying("music_menu")) << "effects never cut the music";
     play("click", SoundPriority::Interface);
     update();
     EXPECT_TRUE(out->isPlaying("click")) << "an interface sound outranks an effect";
-    for (int i = 0; i < SoundOutput::kVoices; ++i) play("shot_msr", SoundPriority::PlayerShot);
-    update();
+    for (int i = 0; i < SoundOutput::kVoices; ++i) {
+        play("shot_msr", SoundPriority::PlayerShot);
+        update();
+    }
     EXPECT_EQ(out->playingCount(), SoundOutput::kVoices);
     play("shot_dks", SoundPriority::PlayerShot);
     update();

@@ -4,17 +4,12 @@
 // the scope drifting with the breath (two moments a second apart); the muzzle flash of a shot
 // from the hip; and three moments of the bullet camera (the approach, the impact, the fall).
 // The checks catch a broken picture, not a changed one.
-#include <gtest/gtest.h>
-
-#include <stb/stb_image.h>
-#include <sys/wait.h>
-
 #include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
+#include "ProgramPictures.h"
 
 namespace scope::test {
 namespace {
@@ -29,37 +24,10 @@ std::string out() {
 
 // Plays `script` with the real program; `extra` flags after it.
 void play(TempDir& profile, const std::string& script, const std::string& extra = "") {
-    auto file = profile.write("script.txt", script);
-    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 " +
-                      std::string(SCOPELINE_BINARY_DIR) + "/scopeline --profile " + (profile.path() / "p").string() +
-                      " --script " + file.string() + " --size " + std::to_string(kW) + "x" + std::to_string(kH) +
-                      " " + extra + " > " + (profile.path() / "out.txt").string() + " 2>&1";
-    int st = std::system(cmd.c_str());
-    std::ifstream log(profile.path() / "out.txt");
-    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the program failed:\n" << text;
+    playProgram(profile, script, extra, kW, kH);
 }
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const {
-        return &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
-    }
-};
-
-Picture load(const std::string& png) {
-    Picture p;
-    int n = 0;
-    unsigned char* data = stbi_load(png.c_str(), &p.width, &p.height, &n, 3);
-    EXPECT_TRUE(data) << "no picture at " << png;
-    if (!data) return p;
-    p.rgb.assign(data, data + static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3);
-    stbi_image_free(data);
-    EXPECT_EQ(p.width, kW);
-    EXPECT_EQ(p.height, kH);
-    return p;
-}
+Picture load(const std::string& png) { return loadPicture(png, kW, kH); }
 
 // Pixels in the box (x0, y0)-(x1, y1) within `tolerance` of `rgb` on every channel.
 int near(const Picture& p, int x0, int y0, int x1, int y1, const int (&rgb)[3], int tolerance) {

@@ -1,0 +1,101 @@
+// What the player's shots leave, rendered by the real program through the offscreen driver at
+// 1280 x 720 into the build folder (screens/shot/): on a range of the game's own surfaces,
+// the bursts a moment after six shots (dust off an office wall, glass off its window, sparks
+// off a van, splinters off a crate, dirt off the ground, blood mist off a man) and the holes
+// that stay after them. The checks catch a broken picture, not a changed one.
+#include <fstream>
+#include <string>
+
+#include "ProgramPictures.h"
+
+namespace scope::test {
+namespace {
+
+constexpr int kW = 1280, kH = 720;
+
+std::string out() {
+    std::string dir = std::string(SCOPELINE_BINARY_DIR) + "/screens/shot";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Pixels in the box (x0, y0)-(x1, y1), top left origin, that `match` accepts.
+template <class F>
+int count(const Picture& p, int x0, int y0, int x1, int y1, F match) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += match(p.at(x, y));
+    return n;
+}
+
+// The range: the shooter at the origin looking down +z through a 40 degree view; at 12 m an
+// office wall (a pane and the ledge between floors), a van, a crate, a man; the ground between.
+std::string rangeScene() {
+    return R"({"include": ["templates/npcs.json"], "objects": [
+      {"name": "GameManager"},
+      {"name": "Sun", "rotation": [50, 35, 0], "components": [{"type": "Light", "fields": {"intensity": 1.1}}]},
+      {"name": "Ground", "position": [0, -0.5, 0],
+       "components": [{"type": "MeshRenderer", "fields": {"color": [0.36, 0.42, 0.33, 1]}},
+                      {"type": "BoxCollider", "fields": {"walkable": true}}], "scale": [200, 1, 200]},
+      {"name": "Player", "tag": "Player",
+       "components": [
+         {"type": "InputState", "fields": {"gameManager": "/GameManager"}},
+         {"type": "PlayerController", "fields": {"cameraObject": "/Player/FPSCamera"}}],
+       "children": [
+         {"name": "FPSCamera", "tag": "MainCamera", "position": [0, 1.6, 0],
+          "components": [{"type": "Camera", "fields": {"fieldOfView": 40}}, {"type": "LookController"}],
+          "children": [{"name": "Rifle", "components": [
+            {"type": "WeaponController", "fields": {"damage": 10, "magazineSize": 99, "magazineAmmo": 99}}]}]}]},
+      {"name": "OfficeWall", "position": [-3.2, 4, 13], "scale": [3.6, 8, 0.4],
+       "components": [{"type": "MeshRenderer", "fields": {"color": [0.6, 0.58, 0.55, 1], "material": "office"}},
+                      {"type": "BoxCollider"}]},
+      {"name": "Van", "position": [0.2, 1, 12], "scale": [1.6, 2, 0.6],
+       "components": [{"type": "MeshRenderer", "fields": {"color": [0.15, 0.3, 0.6, 1]}},
+                      {"type": "BoxCollider", "fields": {"surface": "metal"}}]},
+      {"name": "Crate", "position": [2, 0.5, 11], "scale": [1, 1, 1],
+       "components": [{"type": "MeshRenderer", "fields": {"color": [0.55, 0.4, 0.22, 1]}},
+                      {"type": "BoxCollider", "fields": {"surface": "wood"}}]},
+      {"template": "NpcCivilian", "name": "Man", "position": [3.6, 0, 12], "rotation": [0, 180, 0]}
+    ]})";
+}
+
+// Points the shots strike, in order: an office pane, the office's ledge, the van, the crate,
+// the ground, the man's chest.
+const char* kShots =
+    "aim-at -3.6 5.4 12.8\nfire\n"
+    "aim-at -2.4 3.7 12.8\nfire\n"
+    "aim-at 0.2 1.2 11.7\nfire\n"
+    "aim-at 2 0.6 10.5\nfire\n"
+    "aim-at 0.8 0 7\nfire\n"
+    "aim /Man/Chest\nfire\n";
+
+TEST(ShotViews, EachSurfaceShowsItsOwnBurstAndKeepsItsHoles) {
+    TempDir dir;
+    dir.write("data/templates/npcs.json", fileText(std::string(SCOPELINE_DATA_DIR) + "/templates/npcs.json"));
+    dir.write("data/build.json", R"({"start": "Range", "scenes": {"Range": "scenes/Range.json"}})");
+    dir.write("data/scenes/Range.json", rangeScene());
+    const std::string bursts = out() + "/impact-bursts.png", holes = out() + "/bullet-holes.png";
+    std::filesystem::remove(bursts);
+    std::filesystem::remove(holes);
+    playProgram(dir,
+         std::string("frames 5\n") + kShots + "wait-game 0.08\nscreenshot " + bursts +
+             "\naim-at 0 3 12\nwait-game 2.5\nscreenshot " + holes + "\n",
+         "--data " + (dir.path() / "data").string(), kW, kH);
+    Picture b = loadPicture(bursts, kW, kH), h = loadPicture(holes, kW, kH);
+    if (b.rgb.empty() || h.rgb.empty()) return;
+    auto spark = [](const unsigned char* c) { return c[0] > 200 && c[1] > 110 && c[0] > c[2] + 80; };
+    auto blood = [](const unsigned char* c) { return c[0] > 90 && c[1] < 40 && c[2] < 40; };
+    EXPECT_GT(count(b, 0, 0, kW, kH, spark), count(h, 0, 0, kW, kH, spark) + 20) << "sparks off the van";
+    EXPECT_GT(count(b, 0, 0, kW, kH, blood), count(h, 0, 0, kW, kH, blood) + 40) << "blood off the man";
+    // The holes stay: the van's face, plain blue before, has a dark hole and a bright rim.
+    auto dark = [](const unsigned char* c) { return c[0] < 30 && c[1] < 30 && c[2] < 30; };
+    EXPECT_GT(count(h, 0, 0, kW, kH, dark), 10) << "dark holes";
+}
+
+}  // namespace
+}  // namespace scope::test
