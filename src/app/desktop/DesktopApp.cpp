@@ -14,6 +14,7 @@
 #include "app/desktop/DesktopWindow.h"
 #include "app/desktop/FontAtlas.h"
 #include "app/desktop/FrameTarget.h"
+#include "app/desktop/KillPhoto.h"
 #include "app/desktop/LinkNotice.h"
 #include "app/desktop/SceneRenderer.h"
 #include "app/desktop/Screenshot.h"
@@ -206,6 +207,9 @@ void DesktopApp::step(float seconds) {
     d.size(w, h);
     Runtime& rt = d.host->runtime();
     d.sound->update(rt, CameraView::of(rt, static_cast<float>(w) / static_cast<float>(h)));
+    // Runs that draw only for their screenshots still draw the kill's frames, so the photo is
+    // of the kill.
+    if (d.offscreen && d.scene->killPhoto().wantsFrame(rt)) render();
 }
 
 void DesktopApp::render() {
@@ -219,6 +223,7 @@ void DesktopApp::render() {
     d.scene->render(rt, view, w, h);
     Vec2 screen{static_cast<float>(w), static_cast<float>(h)};
     d.layout.build(rt, screen);
+    d.painter->setPicture("killphoto", d.scene->killPhoto().photo(rt), d.scene->killPhoto().photoAspect());
     d.painter->begin(rt, w, h);
     UiRenderer::draw(d.layout, *d.painter, d.style);
     for (const DesktopOverlays::Entry& o : DesktopOverlays::all()) o.paint(*d.painter);

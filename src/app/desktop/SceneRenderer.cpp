@@ -13,6 +13,7 @@
 #include "app/desktop/Frustum.h"
 #include "app/desktop/GlProgram.h"
 #include "app/desktop/ImpactPainter.h"
+#include "app/desktop/KillPhoto.h"
 #include "app/desktop/OcclusionBuffer.h"
 #include "app/desktop/PrimitiveMesh.h"
 #include "app/desktop/ResolutionScale.h"
@@ -661,6 +662,7 @@ struct SceneRenderer::Impl {
     size_t next = 0;  // the first candidate nextOpaque() has not looked at
     OcclusionBuffer occlusion;
     ImpactPainter impacts;
+    KillPhoto killPhoto;
     SceneTarget target;
     ResolutionScale resolution;
     bool timePasses = false;
@@ -1180,6 +1182,8 @@ SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
 SceneRenderer::~SceneRenderer() = default;
 
 const SceneRenderer::Stats& SceneRenderer::stats() const { return impl_->stats; }
+KillPhoto& SceneRenderer::killPhoto() { return impl_->killPhoto; }
+
 ResolutionScale& SceneRenderer::resolution() { return impl_->resolution; }
 void SceneRenderer::timePasses(bool on) { impl_->timePasses = on; }
 void SceneRenderer::mergeScenery(bool on) { impl_->batching = on; }
@@ -1215,7 +1219,7 @@ bool SceneRenderer::init(std::string& error) {
     d.buildSceneryBuffers();
     d.buildSky();
     d.buildParticles();
-    if (!d.impacts.init(error)) return false;
+    if (!d.impacts.init(error) || !d.killPhoto.init(error)) return false;
     return d.buildShadowMap(error);
 }
 
@@ -1504,6 +1508,8 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glViewport(0, 0, width, height);
+    d.stats.drawCalls += d.killPhoto.afterScene(rt, view, width, height, d.impacts);  // the impact beat
+    glDisable(GL_DEPTH_TEST);
 
     // Markers over the view, then the scope's mask over everything but the HUD.
     if (!d.markers.empty()) {

@@ -20,6 +20,8 @@
 
 namespace scope {
 
+class KillPhoto;
+
 class SceneRenderer {
 public:
     struct Stats {
@@ -49,6 +51,8 @@ public:
     // primitives are drawn as boxes (named once in the log).
     void render(Runtime& rt, const CameraView& view, int width, int height);
     const Stats& stats() const;
+    // The impact beat of a bullet-camera kill and the photo taken from it.
+    KillPhoto& killPhoto();
     // The dynamic resolution: fed by the time between frames unless fixed.
     ResolutionScale& resolution();
     // Waits for the driver after each pass to time it (for the benchmark's split only).

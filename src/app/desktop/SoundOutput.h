@@ -11,7 +11,8 @@
 //
 // Mixing: music ducks while the game asks for it (the bullet camera, head shots); at most
 // kVoices sounds play at once, and a new sound takes the voice of a less important one (the
-// player's own shot always plays).
+// player's own shot always plays); a flat one-shot asked for twice in a frame plays once; the
+// sound library's output limiter holds loud moments under full scale instead of clipping.
 //
 // Without a sound device it only drains the queue: one line in the log says so.
 #include <cstdint>

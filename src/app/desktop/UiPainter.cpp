@@ -69,6 +69,9 @@ void main() {
     float ang = atan(p.x, p.y);
     if (ang < 0.0) ang += 6.28318530718;
     if (ang > vParams.w * 6.28318530718) a = 0.0;
+#elif KIND == 4  // a picture of its own texture, in the rounded rectangle
+    outColor = vec4(texture(uAtlas, vUv).rgb * vColor.rgb, vColor.a * a);
+    return;
 #else  // plain, or filled left to right or bottom to top
     int fill = int(vParams.z + 0.5);
     if (fill == 1 && vLocal.x > vParams.w * vSize.x) a = 0.0;
@@ -80,7 +83,7 @@ void main() {
 )";
 
 // The kinds of quad, as KIND in the fragment stage and as the mode the quad carries.
-enum QuadKind { kShape = 0, kGlyph = 1, kOutline = 2, kRadial = 3, kQuadKinds = 4 };
+enum QuadKind { kShape = 0, kGlyph = 1, kOutline = 2, kRadial = 3, kPicture = 4, kQuadKinds = 5 };
 
 struct Quad {
     float rect[4];
@@ -269,6 +272,29 @@ void UiPainter::text(const Rect& r, std::string_view utf8, float px, Color c, Te
             x += g->advance * k;
         }
     }
+}
+
+void UiPainter::setPicture(const std::string& name, unsigned texture, float aspect) {
+    if (texture) pictures_[name] = {texture, aspect};
+    else pictures_.erase(name);
+}
+
+const UiPainter::Picture* UiPainter::picture(const std::string& name) const {
+    auto it = pictures_.find(name);
+    return it == pictures_.end() ? nullptr : &it->second;
+}
+
+void UiPainter::picture(const Rect& r, const Picture& pic, Color tint, float radius) {
+    if (r.w <= 0 || r.h <= 0 || tint.a <= 0) return;
+    // Filled and centred: the picture's middle, cut to the rectangle's shape.
+    float want = r.w / r.h, u = 1, v = 1;
+    if (pic.aspect > want) u = want / pic.aspect;
+    else v = pic.aspect / want;
+    Impl& d = *impl_;
+    d.useKind(kPicture);
+    d.useTexture(pic.texture);
+    d.quads.push_back({{r.x, r.y, r.w, r.h}, {tint.r, tint.g, tint.b, tint.a}, {std::max(radius, 0.0f), 4, 0, 0},
+                       {0.5f - u * 0.5f, 0.5f - v * 0.5f, 0.5f + u * 0.5f, 0.5f + v * 0.5f}});
 }
 
 void UiPainter::tapArea(const Rect& r, std::function<void()> onTap) {

@@ -3,6 +3,7 @@
 // horizontal, vertical or radial fills, outlines, and text from the font atlases. Quads are
 // batched into instanced draws and flushed when the atlas changes or at end(). It is also
 // the painter overlays get. Needs a current OpenGL 3.3 core context.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,16 @@ public:
 
     void shape(const Rect& r, Color c, float cornerRadius, FillMethod fill = FillMethod::None, float amount = 1);
     void text(const Rect& r, std::string_view utf8, float pixelSize, Color c, TextAlign align, bool bold);
+    // Pictures drawn from textures of their own, by the sprite name an Image gives (the kill
+    // photo); a texture of 0 takes the name away.
+    struct Picture {
+        unsigned texture = 0;
+        float aspect = 1;  // width over height
+    };
+    void setPicture(const std::string& name, unsigned texture, float aspect);
+    const Picture* picture(const std::string& name) const;
+    // The picture filling `r` (its middle, cut to the rectangle's shape), tinted by `tint`.
+    void picture(const Rect& r, const Picture& pic, Color tint, float cornerRadius);
     // Width of one line of text in pixels (no wrapping).
     float measure(std::string_view utf8, float pixelSize) const;
 
@@ -54,6 +65,7 @@ private:
     Runtime* rt_ = nullptr;
     int width_ = 0, height_ = 0;
     OverlayTaps taps_;
+    std::map<std::string, Picture> pictures_;
 };
 
 }  // namespace scope

@@ -8,7 +8,8 @@ namespace scope {
 namespace {
 Color faded(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
-// Sprites are not drawn from pictures; a name that says round gets a circle or pill.
+// Sprites are not drawn from pictures (but for the few the painter was given, such as the kill
+// photo); a name that says round gets a circle or pill.
 bool roundSprite(const std::string& name) {
     return name.find("circle") != std::string::npos || name.find("round") != std::string::npos ||
            name.find("knob") != std::string::npos;
@@ -52,7 +53,8 @@ void UiRenderer::draw(const UiLayout& layout, UiPainter& p, const UiStyle& s) {
             if (n.button) c = buttonTint(c, n.button->pressedLook, n.button->tappable(), s);
             float radius = (im.cornerRadius >= 0 ? im.cornerRadius : s.cornerRadius) * n.scale;
             if (roundSprite(im.sprite.name)) radius = std::min(n.rect.w, n.rect.h) * 0.5f;
-            p.shape(n.rect, faded(c, n.alpha), radius, im.fillMethod, im.fillAmount);
+            if (const UiPainter::Picture* pic = p.picture(im.sprite.name)) p.picture(n.rect, *pic, faded(c, n.alpha), radius);
+            else p.shape(n.rect, faded(c, n.alpha), radius, im.fillMethod, im.fillAmount);
         }
         if (n.slider) drawSlider(n, p, s);
         if (n.text) {

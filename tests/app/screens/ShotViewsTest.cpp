@@ -97,5 +97,32 @@ TEST(ShotViews, EachSurfaceShowsItsOwnBurstAndKeepsItsHoles) {
     EXPECT_GT(count(h, 0, 0, kW, kH, dark), 10) << "dark holes";
 }
 
+// Mission 1's courier, shot in the head from the vantage: the bullet camera flies, holds the
+// strike for its beat (the frame kept, the blood blooming slowly over it), then the fall; the
+// success popup shows the photo taken in the beat above its card.
+TEST(ShotViews, TheKillIsHeldAMomentAndItsPhotoIsOnTheSuccessPopup) {
+    TempDir profile;
+    const std::string beat = out() + "/impact-beat.png", popup = out() + "/kill-photo-popup.png";
+    std::filesystem::remove(beat);
+    std::filesystem::remove(popup);
+    playProgram(profile,
+                "set-key PrivacyPolicy int 1\nset-key LevelMode int 1\nset-key StoryMode int 0\nset-key Quest int 0\n"
+                "load MainScene\nuntil-scene MainScene 5\nframes 2\nclick /PopupCanvas/InfoPopUp/OkButton\nframes 1\n"
+                "click /PopupCanvas/AfterOKPanel/StartButton\nframes 1\nuntil-active /HUDCanvas/TouchControls 10\n"
+                "wheel 1\nframes 1\naim /Courier/Head\nframes 1\nkey-tap Space\nuntil-log \"Edr a ra ha\" 30\nwait 0.2\n"
+                "screenshot " + beat + "\nuntil-active /PopupCanvas/SuccessPopUp 20\nframes 2\n"
+                "expect-active /PopupCanvas/SuccessPopUp/KillPhoto yes\nexpect-layout-clear\nscreenshot " + popup + "\n",
+                "", kW, kH);
+    Picture b = loadPicture(beat, kW, kH), p = loadPicture(popup, kW, kH);
+    if (b.rgb.empty() || p.rgb.empty()) return;
+    auto blood = [](const unsigned char* c) { return c[0] > 80 && c[1] < 45 && c[2] < 45 && c[0] > 2 * c[1]; };
+    EXPECT_GT(count(b, 0, 0, kW, kH, blood), 200) << "the blood of the strike, blooming in the held frame";
+    // The photo sits above the card: inside its white frame, a picture, not the frame's colour.
+    auto frameColour = [](const unsigned char* c) { return c[0] > 225 && c[1] > 220 && c[2] > 205; };
+    int inside = (816 - 464) * (266 - 75);
+    EXPECT_LT(count(p, 464, 75, 816, 266, frameColour), inside / 4) << "the photo is drawn";
+    EXPECT_GT(count(p, 464, 75, 816, 266, blood), 20) << "the kill in it";
+}
+
 }  // namespace
 }  // namespace scope::test
