@@ -310,8 +310,11 @@ void LevelManager::showStoryTargets(GameObject* chapter) {
             counts[static_cast<size_t>(at - names.begin())] += 1;
         }
     }
+    storyKinds_ = names;
+    storyLeft_ = counts;
     listTargets(names, counts);
 }
+
 
 void LevelManager::separateChildEnemies(GameObject* enemies) {
     if (!enemies) return;

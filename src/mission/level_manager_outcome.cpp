@@ -79,6 +79,16 @@ void LevelManager::targetKilled(std::string targetName) {
     }
 }
 
+void LevelManager::storyTargetDown(const std::string& kind) {
+    const std::string name = withoutWhiteSpace(kind);
+    for (size_t i = 0; i < storyKinds_.size(); ++i)
+        if (storyKinds_[i] == name && storyLeft_[i] > 0) {
+            storyLeft_[i] -= 1;
+            listTargets(storyKinds_, storyLeft_);
+            return;
+        }
+}
+
 void LevelManager::escapedTarget(std::string targetName) {
     if (levelFail) return;
     for (const std::string& t : *target) {
