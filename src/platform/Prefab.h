@@ -13,13 +13,17 @@ namespace scope {
 
 // The templates a scene can name, from its own file and the libraries it includes. The trees
 // point into the parsed files, which are kept (and shared with later loads of the same files).
+// A library file's templates are also kept as read (`flat`): a scene's copies are built from
+// those values in place, while spawning at play time copies the tree.
 struct TemplateLibrary {
     struct Entry {
         const json* tree;
         std::string file;  // where it is written, for error messages
+        SceneValue flat;   // the same template as read from a library file; none for a scene's own
     };
     std::map<std::string, Entry, std::less<>> templates;
     std::vector<std::shared_ptr<const json>> documents;
+    std::vector<std::shared_ptr<const SceneDoc>> flatDocuments;
     const Entry* find(std::string_view name) const {
         auto it = templates.find(name);
         return it == templates.end() ? nullptr : &it->second;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -39,6 +40,41 @@ std::string_view nameOf(const SceneValue& o, const char* key = "name") {
     SceneValue v = o.find(key);
     return v.is_string() ? v.str() : std::string_view();
 }
+
+// "Child/Path:Type.field" read apart: the children on the way (empty parts left out), the
+// component type and the field; nothing when the key has no ':' or no '.' after it.
+struct OverrideKey {
+    std::vector<std::string> path;
+    std::string type, field;
+};
+std::optional<OverrideKey> readOverrideKey(const std::string& key) {
+    size_t colon = key.find(':');
+    size_t dot = key.find('.', colon == std::string::npos ? 0 : colon);
+    if (colon == std::string::npos || dot == std::string::npos) return std::nullopt;
+    OverrideKey k{{}, key.substr(colon + 1, dot - colon - 1), key.substr(dot + 1)};
+    const std::string childPath = key.substr(0, colon);
+    size_t pos = 0;
+    while (pos < childPath.size()) {
+        size_t slash = childPath.find('/', pos);
+        std::string part = childPath.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        pos = slash == std::string::npos ? childPath.size() : slash + 1;
+        if (!part.empty()) k.path.push_back(std::move(part));
+    }
+    return k;
+}
+
+// The first key of `obj`, in name order as a tree holds them, that `known` does not accept;
+// empty when there is none.
+template <class Known> std::string firstUnknownKey(const SceneValue& obj, Known&& known) {
+    std::string_view first;
+    bool any = false;
+    for (const SceneValue::Member& m : obj.items())
+        if (!known(m.keyView()) && (!any || m.keyView() < first)) {
+            first = m.keyView();
+            any = true;
+        }
+    return std::string(first);
+}
 }  // namespace
 
 namespace {
@@ -65,21 +101,22 @@ json readSceneData(const std::filesystem::path& file, const std::string& label) 
     return readSceneDoc(file, label)->root().toJson();
 }
 
-std::shared_ptr<const json> readTemplateLibrary(const std::filesystem::path& file, const std::string& label) {
+TemplateLibraryFile readTemplateLibrary(const std::filesystem::path& file, const std::string& label) {
     struct Parsed {
         std::string text;
-        std::shared_ptr<const json> doc;
+        TemplateLibraryFile file;
     };
     static std::mutex guard;
     static std::map<std::string, Parsed> cache;  // by the path as named
     std::string text = readText(file, label);
     std::lock_guard lock(guard);
     Parsed& p = cache[file.string()];
-    if (!p.doc || p.text != text) {
-        p.doc = std::make_shared<const json>(SceneDoc::parse(text, label, kMaxJsonDepth)->root().toJson());
+    if (!p.file.tree || p.text != text) {
+        std::shared_ptr<const SceneDoc> flat = SceneDoc::parse(text, label, kMaxJsonDepth);
+        p.file = {flat, std::make_shared<const json>(flat->root().toJson())};
         p.text = std::move(text);
     }
-    return p.doc;
+    return p.file;
 }
 
 std::filesystem::path dataFile(const std::filesystem::path& dataDir, const std::string& name, const std::string& from) {
@@ -127,7 +164,7 @@ void SceneBuilder::failIn(const std::string& file, const std::string& where, con
 }
 
 void SceneBuilder::loadLibrary(const json& doc, const std::shared_ptr<const json>& owner, const std::string& from,
-                               int depth) {
+                               int depth, const std::shared_ptr<const SceneDoc>& flat) {
     if (depth > kMaxLibraryDepth) throw SceneError(from + ": includes nest too deeply");
     if (doc.contains("include")) {
         const json& inc = doc["include"];
@@ -135,21 +172,24 @@ void SceneBuilder::loadLibrary(const json& doc, const std::shared_ptr<const json
         for (const json& f : inc) {
             if (!f.is_string()) throw SceneError(from + ": \"include\" entries must be file names");
             std::string name = f.get<std::string>();
-            auto lib = readTemplateLibrary(dataFile(rt_.config().dataDir, name, from + ": include"), name);
-            if (!lib->is_object()) throw SceneError(name + ": expected an object with \"templates\"");
-            for (auto& [k, v] : lib->items())
+            const TemplateLibraryFile lib =
+                readTemplateLibrary(dataFile(rt_.config().dataDir, name, from + ": include"), name);
+            if (!lib.tree->is_object()) throw SceneError(name + ": expected an object with \"templates\"");
+            for (auto& [k, v] : lib.tree->items())
                 if (k != "templates" && k != "include") throw SceneError(name + ": unknown key \"" + k + "\"");
-            loadLibrary(*lib, lib, name, depth + 1);
+            loadLibrary(*lib.tree, lib.tree, name, depth + 1, lib.flat);
         }
     }
     if (doc.contains("templates")) {
         const json& t = doc["templates"];
         if (!t.is_object()) throw SceneError(from + ": \"templates\" must be an object");
+        const SceneValue flatTemplates = flat ? flat->root().find("templates") : SceneValue();
         for (auto& [k, v] : t.items()) {
             if (!v.is_object()) throw SceneError(from + ": template \"" + k + "\" must be an object");
-            library_->templates[k] = {&v, from};
+            library_->templates[k] = {&v, from, flatTemplates.find(k)};
         }
         library_->documents.push_back(owner);
+        if (flat) library_->flatDocuments.push_back(flat);
     }
 }
 
@@ -199,7 +239,7 @@ SceneValue SceneBuilder::includedObjects(const std::string& name, const std::str
 }
 
 void SceneBuilder::addObjects(const SceneValue& list, const std::string& from, std::vector<Expanded>& out,
-                              const std::string& parentPath, int depth) {
+                              const std::string& parentPath, int depth, bool inCopy) {
     if (depth > kMaxNesting)
         throw SceneError(from + ": " + (parentPath.empty() ? "/" : parentPath) + ": objects nest too deeply (more than " +
                          std::to_string(kMaxNesting) +
@@ -211,10 +251,10 @@ void SceneBuilder::addObjects(const SceneValue& list, const std::string& from, s
         if (o.is_object() && o.size() == 1 && o.contains("include")) {
             if (!o["include"].is_string()) throw SceneError(from + ": an object include must name a file");
             const std::string name = o["include"].get<std::string>();
-            addObjects(includedObjects(name, from), name, out, parentPath, depth + 1);
+            addObjects(includedObjects(name, from), name, out, parentPath, depth + 1, inCopy);
             continue;
         }
-        out.push_back(expand(o, from, parentPath, depth));
+        out.push_back(inCopy ? expandCopy(o, from, parentPath, depth) : expand(o, from, parentPath, depth));
     }
 }
 
@@ -227,8 +267,15 @@ SceneBuilder::Expanded SceneBuilder::expand(const SceneValue& obj, const std::st
     std::string here = parentPath + "/" + std::string(name.empty() ? "?" : name);
     if (!obj.is_object()) fail(parentPath.empty() ? "/" : parentPath, "an object must be a JSON object, found " + describeJson(obj));
     if (obj.contains("template")) {
-        copies_.push_back(expand(obj.toJson(), from, parentPath, depth));
-        return Expanded{{}, &copies_.back(), {}};
+        try {
+            return expandCopy(obj, from, parentPath, depth);
+        } catch (const NotInPlace&) {
+            // A template of the scene's own file: the copy is expanded as a tree.
+            copies_.push_back(expand(obj.toJson(), from, parentPath, depth));
+            Expanded e;
+            e.tree = &copies_.back();
+            return e;
+        }
     }
     if (depth > kMaxNesting)
         fail(here, "objects nest too deeply (more than " + std::to_string(kMaxNesting) +
@@ -240,8 +287,71 @@ SceneBuilder::Expanded SceneBuilder::expand(const SceneValue& obj, const std::st
     const SceneValue children = obj.find("children");
     if (children.exists() && !children.is_array()) fail(here, "\"children\" must be an array");
     if (obj.contains("set")) fail(here, "\"set\" overrides fields of a template instance; this object has no \"template\"");
-    Expanded e{obj, nullptr, {}};
+    Expanded e;
+    e.src = obj;
     if (children.exists()) addObjects(children, from, e.children, here, depth + 1);
+    return e;
+}
+
+// The checks of an object of a template copy, in the order a tree's keys come (by name);
+// returns the object's path.
+template <class J>
+std::string SceneBuilder::checkCopyObject(const J& obj, const std::string& from, const std::string& parentPath, int depth) {
+    auto fail = [&](const std::string& where, const std::string& msg) { failIn(from, where, msg); };
+    std::string_view name = nameOf(obj);
+    std::string here = parentPath + "/" + std::string(name.empty() ? "?" : name);
+    if (!obj.is_object()) fail(parentPath.empty() ? "/" : parentPath, "an object must be a JSON object, found " + describeJson(obj));
+    if (depth > kMaxNesting)
+        fail(here, "objects nest too deeply (more than " + std::to_string(kMaxNesting) +
+                       " levels of children, includes and templates: a template that contains itself?)");
+    if constexpr (std::is_same_v<J, json>) {
+        for (auto& [k, v] : obj.items())
+            if (!kObjectKeys.count(k)) fail(here, "unknown key \"" + k + "\"");
+    } else if (std::string k = firstUnknownKey(obj, [](std::string_view k) { return kObjectKeys.count(k) > 0; });
+               !k.empty()) {
+        fail(here, "unknown key \"" + k + "\"");
+    }
+    if (obj.contains("name") && !obj["name"].is_string()) fail(here, "\"name\" must be a string");
+    if (obj.contains("components") && !obj["components"].is_array()) fail(here, "\"components\" must be an array");
+    if (obj.contains("children") && !obj["children"].is_array()) fail(here, "\"children\" must be an array");
+    if (obj.contains("template")) {
+        if (!obj["template"].is_string()) fail(here, "\"template\" must name a template");
+        const std::string tname = obj["template"].template get<std::string>();
+        if (!library_->find(tname)) fail(here, "unknown template \"" + tname + "\"");
+    }
+    return here;
+}
+
+// The same steps and the same messages as the tree's expansion below, on the values as read.
+SceneBuilder::Expanded SceneBuilder::expandCopy(const SceneValue& obj, const std::string& from,
+                                                const std::string& parentPath, int depth) {
+    auto fail = [&](const std::string& where, const std::string& msg) { failIn(from, where, msg); };
+    const std::string here = checkCopyObject(obj, from, parentPath, depth);
+    const SceneValue children = obj.find("children");
+    if (obj.contains("template")) {
+        const std::string tname = obj["template"].get<std::string>();
+        const TemplateLibrary::Entry* t = library_->find(tname);
+        if (!t->flat.exists()) throw NotInPlace{};
+        Expanded out = expandCopy(t->flat, t->file, parentPath, depth + 1);
+        out.copyRoot = true;
+        out.layers.push_back(obj);
+        for (const SceneValue c : obj.find("components")) out.moreComponents.push_back(c);
+        if (obj.contains("set")) {
+            const SceneValue set = obj["set"];
+            if (!set.is_object()) fail(here, "\"set\" must be an object of \"Child/Path:Type.field\": value");
+            // In name order, a repeated key once with its last value, as a tree holds them.
+            std::map<std::string_view, SceneValue> overrides;
+            for (const SceneValue::Member& m : set.items()) overrides[m.keyView()] = m.val;
+            for (const auto& [key, value] : overrides) applyOverride(out, std::string(key), value, from, here, tname);
+        }
+        if (children.exists()) addObjects(children, from, out.children, here, depth + 1, true);
+        return out;
+    }
+    if (obj.contains("set")) fail(here, "\"set\" overrides fields of a template instance; this object has no \"template\"");
+    Expanded e;
+    e.src = obj;
+    e.inCopy = true;
+    if (children.exists()) addObjects(children, from, e.children, here, depth + 1, true);
     return e;
 }
 
@@ -269,22 +379,10 @@ void SceneBuilder::addObjects(json& list, const std::string& from, json& out, co
 // once (templates are copied from the library for every instance).
 json SceneBuilder::expand(json obj, const std::string& from, const std::string& parentPath, int depth) {
     auto fail = [&](const std::string& where, const std::string& msg) { failIn(from, where, msg); };
-    std::string_view name = nameOf(obj);
-    std::string here = parentPath + "/" + std::string(name.empty() ? "?" : name);
-    if (!obj.is_object()) fail(parentPath.empty() ? "/" : parentPath, "an object must be a JSON object, found " + describeJson(obj));
-    if (depth > kMaxNesting)
-        fail(here, "objects nest too deeply (more than " + std::to_string(kMaxNesting) +
-                       " levels of children, includes and templates: a template that contains itself?)");
-    for (auto& [k, v] : obj.items())
-        if (!kObjectKeys.count(k)) fail(here, "unknown key \"" + k + "\"");
-    if (obj.contains("name") && !obj["name"].is_string()) fail(here, "\"name\" must be a string");
-    if (obj.contains("components") && !obj["components"].is_array()) fail(here, "\"components\" must be an array");
-    if (obj.contains("children") && !obj["children"].is_array()) fail(here, "\"children\" must be an array");
+    const std::string here = checkCopyObject(obj, from, parentPath, depth);
     if (obj.contains("template")) {
-        if (!obj["template"].is_string()) fail(here, "\"template\" must name a template");
         std::string tname = obj["template"].get<std::string>();
         const TemplateLibrary::Entry* t = library_->find(tname);
-        if (!t) fail(here, "unknown template \"" + tname + "\"");
         json out = expand(*t->tree, t->file, parentPath, depth + 1);
         out[kInstanceRoot] = true;
         for (const char* k : {"name", "tag", "layer", "active", "position", "rotation", "scale"})
@@ -312,20 +410,10 @@ json SceneBuilder::expand(json obj, const std::string& from, const std::string& 
 void SceneBuilder::applyOverride(json& instance, const std::string& key, const json& value, const std::string& from,
                                  const std::string& here, const std::string& tname) {
     auto fail = [&](const std::string& where, const std::string& msg) { failIn(from, where, msg); };
-    size_t colon = key.find(':');
-    size_t dot = key.find('.', colon == std::string::npos ? 0 : colon);
-    if (colon == std::string::npos || dot == std::string::npos)
-        fail(here, "override \"" + key + "\" must read \"Child/Path:Type.field\"");
-    std::string childPath = key.substr(0, colon);
-    std::string type = key.substr(colon + 1, dot - colon - 1);
-    std::string field = key.substr(dot + 1);
+    const std::optional<OverrideKey> k = readOverrideKey(key);
+    if (!k) fail(here, "override \"" + key + "\" must read \"Child/Path:Type.field\"");
     json* target = &instance;
-    size_t pos = 0;
-    while (pos < childPath.size()) {
-        size_t slash = childPath.find('/', pos);
-        std::string part = childPath.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-        pos = slash == std::string::npos ? childPath.size() : slash + 1;
-        if (part.empty()) continue;
+    for (const std::string& part : k->path) {
         json* next = nullptr;
         if (target->contains("children"))  // expanded: an array of objects
             for (json& c : (*target)["children"])
@@ -336,18 +424,67 @@ void SceneBuilder::applyOverride(json& instance, const std::string& key, const j
     json* comp = nullptr;
     if (target->contains("components"))  // expanded: an array
         for (json& c : (*target)["components"])
-            if (c.is_object() && nameOf(c, "type") == type) { comp = &c; break; }
-    if (!comp) fail(here, "override \"" + key + "\": no " + type + " component there");
+            if (c.is_object() && nameOf(c, "type") == k->type) { comp = &c; break; }
+    if (!comp) fail(here, "override \"" + key + "\": no " + k->type + " component there");
     json& fields = (*comp)["fields"];
     if (!fields.is_null() && !fields.is_object())
-        fail(here, "override \"" + key + "\": the " + type + " component's \"fields\" must be an object");
-    fields[field] = value;
+        fail(here, "override \"" + key + "\": the " + k->type + " component's \"fields\" must be an object");
+    fields[k->field] = value;
+}
+
+// An object of a template copy read in place, asked for its keys as a tree would be.
+struct SceneBuilder::Layered {
+    const Expanded& e;
+    SceneValue find(std::string_view key) const {
+        for (auto it = e.layers.rbegin(); it != e.layers.rend(); ++it)
+            if (SceneValue v = it->find(key); v.exists()) return v;
+        return e.src.find(key);
+    }
+    bool contains(std::string_view key) const { return find(key).exists(); }
+    SceneValue operator[](std::string_view key) const { return find(key); }
+    // The template's components, then the instances' own.
+    std::vector<SceneValue> components() const {
+        std::vector<SceneValue> out;
+        for (const SceneValue c : e.src.find("components")) out.push_back(c);
+        out.insert(out.end(), e.moreComponents.begin(), e.moreComponents.end());
+        return out;
+    }
+    std::string_view name() const {
+        SceneValue v = find("name");
+        return v.is_string() ? v.str() : std::string_view();
+    }
+};
+
+// "Child/Path:Type.field": value, on a template copy read in place.
+void SceneBuilder::applyOverride(Expanded& instance, const std::string& key, SceneValue value, const std::string& from,
+                                 const std::string& here, const std::string& tname) {
+    auto fail = [&](const std::string& where, const std::string& msg) { failIn(from, where, msg); };
+    const std::optional<OverrideKey> k = readOverrideKey(key);
+    if (!k) fail(here, "override \"" + key + "\" must read \"Child/Path:Type.field\"");
+    Expanded* target = &instance;
+    for (const std::string& part : k->path) {
+        Expanded* next = nullptr;
+        for (Expanded& c : target->children)
+            if (Layered{c}.name() == part) { next = &c; break; }
+        if (!next) fail(here, "override \"" + key + "\": no child \"" + part + "\" in template \"" + tname + "\"");
+        target = next;
+    }
+    const std::vector<SceneValue> comps = Layered{*target}.components();
+    size_t index = comps.size();
+    for (size_t i = 0; i < comps.size() && index == comps.size(); ++i)
+        if (comps[i].is_object() && nameOf(comps[i], "type") == k->type) index = i;
+    if (index == comps.size()) fail(here, "override \"" + key + "\": no " + k->type + " component there");
+    const SceneValue fields = comps[index].find("fields");
+    if (fields.exists() && !fields.is_null() && !fields.is_object())
+        fail(here, "override \"" + key + "\": the " + k->type + " component's \"fields\" must be an object");
+    target->overrides.push_back({index, k->field, value});
 }
 
 template <class J>
 GameObject* SceneBuilder::createObject(const J& obj, GameObject* parent, GameObject*& instanceRoot,
                                        const std::string& parentPath, std::string& here) {
     constexpr bool isTree = std::is_same_v<J, json>;
+    constexpr bool inCopy = std::is_same_v<J, Layered>;
     std::string name = "Object";
     if (obj.contains("name")) {
         if (!obj["name"].is_string()) fail(parentPath + "/?", "\"name\" must be a string");
@@ -364,6 +501,8 @@ GameObject* SceneBuilder::createObject(const J& obj, GameObject* parent, GameObj
     if (!instanceRoot) instanceRoot = o;
     if constexpr (isTree)
         if (obj.contains(kInstanceRoot)) instanceRoot = o;
+    if constexpr (inCopy)
+        if (obj.e.copyRoot) instanceRoot = o;
 
     struct Dummy : LoadContext {
         GameObject* resolveObject(const std::string&) override { return nullptr; }
@@ -387,35 +526,78 @@ GameObject* SceneBuilder::createObject(const J& obj, GameObject* parent, GameObj
     read("rotation", o->transform_.localRotation);
     read("scale", o->transform_.localScale);
 
-    if (obj.contains("components")) {
-        const auto& comps = obj["components"];
-        if (!comps.is_array()) fail(here, "\"components\" must be an array");
-        for (const auto& c : comps) {
-            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-                fail(here, "a component must be {\"type\": NAME, \"fields\": {...}}");
-            std::string tname = c["type"].template get<std::string>();
+    // The component numbered `index` (a template copy's overrides name it so) from `c`.
+    auto place = [&](const auto& c, size_t index) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+            fail(here, "a component must be {\"type\": NAME, \"fields\": {...}}");
+        std::string tname = c["type"].template get<std::string>();
+        if constexpr (inCopy) {
+            auto known = [](std::string_view k) { return k == "type" || k == "fields" || k == "enabled"; };
+            if (std::string k = firstUnknownKey(c, known); !k.empty()) fail(here, tname + ": unknown key \"" + k + "\"");
+        } else {
             for (const auto& m : c.items())
                 if (m.key() != "type" && m.key() != "fields" && m.key() != "enabled")
                     fail(here, tname + ": unknown key \"" + std::string(m.key()) + "\"");
-            const TypeInfo* t = TypeRegistry::instance().find(tname);
-            if (!t) fail(here, "unknown component type \"" + tname + "\"");
-            if (!t->create) fail(here, "component type \"" + tname + "\" cannot be placed in a scene");
-            o->components_.push_back(t->create());
-            Component* comp = o->components_.back().get();
-            comp->object_ = o;
-            rt_.componentAdded(comp);
-            if (c.contains("enabled")) {
-                if (!c["enabled"].is_boolean()) fail(here, tname + ": \"enabled\" must be true or false");
-                comp->enabled_ = c["enabled"].template get<bool>();
-            }
-            if (c.contains("fields")) {
-                if (!c["fields"].is_object()) fail(here, tname + ": \"fields\" must be an object");
-                if constexpr (isTree)
-                    pending_.push_back({comp, &c["fields"], {}, instanceRoot, here});
-                else
-                    pending_.push_back({comp, nullptr, c["fields"], instanceRoot, here});
-            }
         }
+        const TypeInfo* t = TypeRegistry::instance().find(tname);
+        if (!t) fail(here, "unknown component type \"" + tname + "\"");
+        if (!t->create) fail(here, "component type \"" + tname + "\" cannot be placed in a scene");
+        o->components_.push_back(t->create());
+        Component* comp = o->components_.back().get();
+        comp->object_ = o;
+        rt_.componentAdded(comp);
+        if (c.contains("enabled")) {
+            if (!c["enabled"].is_boolean()) fail(here, tname + ": \"enabled\" must be true or false");
+            comp->enabled_ = c["enabled"].template get<bool>();
+        }
+        if constexpr (inCopy) {
+            // The fields by name, a repeated one once with its last value, the overrides over them.
+            std::vector<CopyField> fields;
+            auto setField = [&](std::string_view key, SceneValue value) {
+                for (CopyField& f : fields)
+                    if (f.first == key) {
+                        f.second = value;
+                        return;
+                    }
+                fields.emplace_back(key, value);
+            };
+            bool overridden = false;
+            for (const Override& ov : obj.e.overrides) overridden = overridden || ov.component == index;
+            const SceneValue written = c.find("fields");
+            if (!written.exists() && !overridden) return;
+            // An override gives a component written with "fields": null its fields.
+            if (written.exists() && !written.is_object() && !(written.is_null() && overridden))
+                fail(here, tname + ": \"fields\" must be an object");
+            for (const SceneValue::Member& m : written.items()) setField(m.keyView(), m.val);
+            for (const Override& ov : obj.e.overrides)
+                if (ov.component == index) setField(ov.field, ov.value);
+            std::sort(fields.begin(), fields.end(), [](const CopyField& a, const CopyField& b) { return a.first < b.first; });
+            Pending p;
+            p.component = comp;
+            p.copyFields = std::move(fields);
+            p.instanceRoot = instanceRoot;
+            p.objectPath = here;
+            pending_.push_back(std::move(p));
+        } else if (c.contains("fields")) {
+            if (!c["fields"].is_object()) fail(here, tname + ": \"fields\" must be an object");
+            Pending p;
+            p.component = comp;
+            if constexpr (isTree)
+                p.fields = &c["fields"];
+            else
+                p.sceneFields = c["fields"];
+            p.instanceRoot = instanceRoot;
+            p.objectPath = here;
+            pending_.push_back(std::move(p));
+        }
+    };
+    if constexpr (inCopy) {
+        size_t index = 0;
+        for (const SceneValue& c : obj.components()) place(c, index++);
+    } else if (obj.contains("components")) {
+        const auto& comps = obj["components"];
+        if (!comps.is_array()) fail(here, "\"components\" must be an array");
+        for (const auto& c : comps) place(c, 0);
     }
     return o;
 }
@@ -433,7 +615,8 @@ GameObject* SceneBuilder::create(const Expanded& obj, GameObject* parent, GameOb
                                  const std::string& parentPath) {
     if (obj.tree) return create(*obj.tree, parent, instanceRoot, parentPath);
     std::string here;
-    GameObject* o = createObject(obj.src, parent, instanceRoot, parentPath, here);
+    GameObject* o = obj.inCopy ? createObject(Layered{obj}, parent, instanceRoot, parentPath, here)
+                               : createObject(obj.src, parent, instanceRoot, parentPath, here);
     for (const Expanded& ch : obj.children) create(ch, o, instanceRoot, here);
     return o;
 }
@@ -463,6 +646,8 @@ void SceneBuilder::setFields() {
         };
         if (p.fields)
             for (auto& [key, value] : p.fields->items()) set(key, value);
+        else if (!p.copyFields.empty())
+            for (const CopyField& f : p.copyFields) set(f.first, f.second);
         else
             for (const SceneValue::Member& m : p.sceneFields.items()) set(m.keyView(), m.val);
     }

@@ -42,7 +42,12 @@ std::unique_ptr<SceneDoc> readSceneDoc(const std::filesystem::path& file, const 
 json readSceneData(const std::filesystem::path& file, const std::string& label);
 // A template library file, parsed once and kept while its text stays the same: each use reads
 // the file again and compares, so an edited library is parsed afresh. Throws like readSceneData.
-std::shared_ptr<const json> readTemplateLibrary(const std::filesystem::path& file, const std::string& label);
+// The file's values as read, and the same as a tree.
+struct TemplateLibraryFile {
+    std::shared_ptr<const SceneDoc> flat;
+    std::shared_ptr<const json> tree;
+};
+TemplateLibraryFile readTemplateLibrary(const std::filesystem::path& file, const std::string& label);
 // The file a scene-data path (relative to the data folder) names. Throws SceneError, naming the
 // file `from` that holds the path, when the path or a symbolic link on it leads outside.
 std::filesystem::path dataFile(const std::filesystem::path& dataDir, const std::string& name, const std::string& from);
@@ -70,31 +75,60 @@ public:
     void checkAsset(std::string_view kind, const std::string& name) override;
 
 private:
+    // A field's value for a component of a template copy read in place.
+    using CopyField = std::pair<std::string_view, SceneValue>;
     struct Pending {
-        Component* component;
-        const json* fields;      // of a template copy, or
-        SceneValue sceneFields;  // as written in a scene file
-        GameObject* instanceRoot;
+        Component* component = nullptr;
+        const json* fields = nullptr;  // of a template copy expanded as a tree, or
+        SceneValue sceneFields;        // as written in a scene file, or
+        std::vector<CopyField> copyFields;  // of a template copy read in place, by name
+        GameObject* instanceRoot = nullptr;
         std::string objectPath;
     };
-    // An object of a scene file ready to be created: read in place from its file, with its
-    // children (includes spliced in) expanded likewise; or a template copy, expanded as a tree.
+    // A "set" override of a template copy read in place: the field of the object's
+    // component number `component` (the template's components, then its instances' own).
+    struct Override {
+        size_t component;
+        std::string field;
+        SceneValue value;
+    };
+    // An object ready to be created: read in place from its file, with its children (includes
+    // spliced in) expanded likewise; or a template copy expanded as a tree. An object of a
+    // template copy read in place (`inCopy`) takes each key from the last of its `layers` (the
+    // instances laid over the template) that has it, else from `src`; its components are
+    // those of `src`, then those of the layers; their fields are set in name order, as a tree
+    // orders them, with the overrides written over them.
     struct Expanded {
         SceneValue src;
         const json* tree = nullptr;
         std::vector<Expanded> children;
+        bool inCopy = false;
+        bool copyRoot = false;  // roots a template copy: its "./" references start here
+        std::vector<SceneValue> layers, moreComponents;
+        std::vector<Override> overrides;
     };
+    // The key of an object of a template copy, through its layers.
+    struct Layered;
     // `depth` counts object levels from the scene root: children, includes and templates.
     json expand(json obj, const std::string& from, const std::string& parentPath, int depth);
     Expanded expand(const SceneValue& obj, const std::string& from, const std::string& parentPath, int depth);
+    // A template instance and everything in it, read in place from the template library;
+    // throws NotInPlace when a template it names was written in a scene file (kept as a tree).
+    Expanded expandCopy(const SceneValue& obj, const std::string& from, const std::string& parentPath, int depth);
+    struct NotInPlace {};
+    template <class J>
+    std::string checkCopyObject(const J& obj, const std::string& from, const std::string& parentPath, int depth);
     // Adds the templates of `doc` (kept alive by `owner`) and of the libraries it includes.
-    void loadLibrary(const json& doc, const std::shared_ptr<const json>& owner, const std::string& from, int depth);
+    void loadLibrary(const json& doc, const std::shared_ptr<const json>& owner, const std::string& from, int depth,
+                     const std::shared_ptr<const SceneDoc>& flat = nullptr);
     void loadLibrary(const SceneValue& doc, const std::string& from, int depth);
     void addObjects(json& list, const std::string& from, json& out, const std::string& parentPath, int depth);
     SceneValue includedObjects(const std::string& name, const std::string& from);
     void addObjects(const SceneValue& list, const std::string& from, std::vector<Expanded>& out,
-                    const std::string& parentPath, int depth);
+                    const std::string& parentPath, int depth, bool inCopy = false);
     void applyOverride(json& instance, const std::string& key, const json& value, const std::string& from,
+                       const std::string& here, const std::string& tname);
+    void applyOverride(Expanded& instance, const std::string& key, SceneValue value, const std::string& from,
                        const std::string& here, const std::string& tname);
     GameObject* create(const json& obj, GameObject* parent, GameObject* instanceRoot, const std::string& parentPath);
     GameObject* create(const Expanded& obj, GameObject* parent, GameObject* instanceRoot, const std::string& parentPath);

@@ -1,11 +1,14 @@
 // Scripted cameras and the car escape: the fly-in's timing on game time, the mission-target
-// camera, the viewpoint switch and slow-motion toggle, and the car sequence that ends in a
-// failed mission.
+// camera, the viewpoint switch and slow-motion toggle, and the car sequence (its door seen
+// to open and shut) that ends in a failed mission.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "kit/PathMover.h"
 #include "world/CameraAngles.h"
 #include "world/CameraScript.h"
+#include "world/CarDoor.h"
 #include "world/CutsceneManager.h"
 #include "world/OpenDoorAndSitIn.h"
 #include "world/moveInsideCar.h"
@@ -191,7 +194,8 @@ protected:
         play(json::array({gameManager(), object("Cfpp", {}), object("CarEnd", {300, 5, 153}),
                           object("Car", {172, 5, 153},
                                  json::array({component("Animator"),
-                                              component("PathMover", {{"waypoints", {"/CarEnd"}}, {"speed", 10}})})),
+                                              component("PathMover", {{"waypoints", {"/CarEnd"}}, {"speed", 10}})}),
+                                 json::array({object("Door", {-1, 0, 1}, json::array({component("CarDoor", {{"openAngle", 70}})}))})),
                           walking, dummy, stranger,
                           object("DoorZone", {170, 5, 150},
                                  json::array({triggerBox(3), component("OpenDoorAndSitIn", {{"Car", "/Car"},
@@ -208,6 +212,12 @@ protected:
 
 TEST_F(CarEscape, RunsItsStepsOnGameTimeAndFailsTheMissionAfterSevenAndAHalfSeconds) {
     GameObject* dummy = at("/Dummy");  // its path changes when it is seated in the car
+    // The door swings out (its rear edge away from the car's side) as he gets in.
+    auto doorAngle = [&] {
+        Vec3 back = at("/Car/Door")->transform().localRotation * Vec3{0, 0, -1};
+        return std::atan2(-back.x, -back.z) * kRadToDeg;  // 0 shut, positive out to the left
+    };
+    EXPECT_NEAR(doorAngle(), 0, 1e-3f);
     // The character's body part leaves the door zone.
     place("/Walking", {170, 5, 160});
     const double t0 = now();
@@ -217,6 +227,8 @@ TEST_F(CarEscape, RunsItsStepsOnGameTimeAndFailsTheMissionAfterSevenAndAHalfSeco
     EXPECT_FALSE(dummy->activeSelf());
 
     until(t0, 0.65);
+    EXPECT_NEAR(comp<CarDoor>("/Car/Door")->openness(), 1, 1e-6f);
+    EXPECT_NEAR(doorAngle(), 70, 0.1f);
     EXPECT_FALSE(at("/Walking")->activeSelf());
     EXPECT_TRUE(dummy->activeSelf());
     EXPECT_EQ(dummy->transform().position(), moveInsideCar::kSeat);  // pinned to the seat
@@ -227,6 +239,8 @@ TEST_F(CarEscape, RunsItsStepsOnGameTimeAndFailsTheMissionAfterSevenAndAHalfSeco
     EXPECT_EQ(dummy->parent(), nullptr);
 
     until(t0, 2.65);
+    EXPECT_EQ(comp<CarDoor>("/Car/Door")->openness(), 0) << "shut again before the car pulls away";
+    EXPECT_NEAR(doorAngle(), 0, 1e-3f);
     EXPECT_EQ(dummy->parent(), at("/Car"));
     EXPECT_FALSE(dummy->GetComponent<moveInsideCar>()->enabled());
     EXPECT_TRUE(comp<PathMover>("/Car")->moving());

@@ -38,7 +38,8 @@ namespace {
 // Both stages are compiled twice: plain, and with PATTERNS defined for the patterned
 // surfaces. The software rasteriser runs every branch of a fragment stage, taken or not,
 // and every value handed to it costs work per pixel, so the plain surfaces that fill most of
-// the screen get a program that carries only their colour, fogged, in two parts.
+// the screen get a program that carries only their colour, fogged, in two parts. With PAVING
+// defined as well, the patterned program draws only paving's slabs.
 // With BATCHED defined the corners come from the merged stationary scenery, already in the
 // world with their object's colour and surface on each (see StaticBatches).
 const char* kMeshVs = R"(#version 330 core
@@ -141,7 +142,13 @@ uniform float uNight;  // 0 by day .. 1 at night
 out vec4 outColor;
 
 #ifdef PATTERNS
-float hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
+// A hash of a few products and fractions, no sine: the software rasteriser works a sine out
+// as a long polynomial, and the walls ask for four hashes a pixel.
+float hash(vec2 p) {
+    vec3 q = fract(vec3(p.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
 
 // 1 inside [lo, hi] of a cell, 0 outside, edges softened over `w` (a pixel, in cells).
 float inside(vec2 f, vec2 lo, vec2 hi, vec2 w) {
@@ -166,6 +173,16 @@ void main() {
     bool upright = vSurface.w > 0.5;
     // Ambient occlusion, cheaply: the foot of every wall is darker where it meets the ground.
     float ao = upright ? 0.62 + 0.38 * clamp(vWall.y * 0.45, 0.0, 1.0) : 1.0;
+#ifdef PAVING
+    {
+        // Paving: slabs of 1.5 m with dark joints.
+        vec2 g = vWall.xy / 1.5;
+        vec2 w = fwidth(g);
+        vec2 f = abs(fract(g) - 0.5);
+        float joint = smoothstep(0.46 - max(w.x, w.y), 0.5, max(f.x, f.y)) * clamp(2.0 - 4.0 * max(w.x, w.y), 0.0, 1.0);
+        albedo *= 1.0 - 0.25 * joint;
+    }
+#else
     if (pattern > 0.5 && pattern < 2.5) {
         if (upright) {
             // Walls: bays of windows on floors, the lowest floor a shop front.
@@ -206,14 +223,8 @@ void main() {
         // Glass: the sky's colour on it, darker looking down.
         albedo = mix(albedo, uSkyColor * 0.7, upright ? 0.5 : 0.3);
         glow += uSkyColor * 0.06;
-    } else if (pattern > 3.5 && pattern < 4.5) {
-        // Paving: slabs of 1.5 m with dark joints.
-        vec2 g = vWall.xy / 1.5;
-        vec2 w = fwidth(g);
-        vec2 f = abs(fract(g) - 0.5);
-        float joint = smoothstep(0.46 - max(w.x, w.y), 0.5, max(f.x, f.y)) * clamp(2.0 - 4.0 * max(w.x, w.y), 0.0, 1.0);
-        albedo *= 1.0 - 0.25 * joint;
     }
+#endif
     vec3 c = albedo * (vSky * ao + vSun * sun) + glow;
     outColor = vec4(mix(uFogColor, c, vWall.z), vAlbedo.a);
 #endif
@@ -283,8 +294,14 @@ uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uCloudColor;
 out vec4 outColor;
+// A sine's shape from two parabolas, within 6 % of it: the software rasteriser works a sine out
+// as a long polynomial, and soft cloud bands do not need one.
+float wave(float x) {
+    float t = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;
+    return 4.0 * t * (1.0 - abs(t));
+}
 void main() {
-    float n = sin(vWaves.x) * sin(vWaves.y) + 0.45 * sin(vWaves.z);
+    float n = wave(vWaves.x) * wave(vWaves.y) + 0.45 * wave(vWaves.z);
     vec3 c = mix(vColor, uCloudColor, smoothstep(0.35, 1.1, n) * vWaves.w * 0.85);
     float s = max(dot(normalize(vRay), uToSun), 0.0);
     float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s64 = s16 * s16 * s16 * s16;
@@ -488,7 +505,7 @@ struct MeshKind {
     GLsizei indexCount = 0;
     size_t capacity = 0;  // instances the buffer holds
     // By program (Program). Mirrored: opaque with a negative scale.
-    std::array<std::vector<Instance>, 3> opaque, mirrored, transparent;
+    std::array<std::vector<Instance>, 4> opaque, mirrored, transparent;
     Vec3 halfExtent;      // of the mesh around its origin, metres: what the view tests check
     // Planes and quads are drawn from one side only; their first triangle says which.
     bool oneSided = false;
@@ -498,9 +515,12 @@ struct MeshKind {
 // Mirrored: opaque with a negative scale, which reverses the winding.
 enum class Pass : uint8_t { Opaque, Mirrored, Transparent };
 
-// The mesh programs: plain surfaces, patterned ones, and plain ones wholly outside the sun's
-// square (the far city and the skyline), which skip the shadow lookup.
-enum class Program : uint8_t { Plain, Patterned, Unshadowed };
+// The mesh programs: plain surfaces, patterned walls and glass, plain ones wholly outside the
+// sun's square (the far city and the skyline), which skip the shadow lookup, and paving, a
+// program of its own because pavements and squares fill much of a view from a roof and the
+// software rasteriser would run the walls' windows on every one of their pixels.
+enum class Program : uint8_t { Plain, Patterned, Unshadowed, Paving };
+constexpr size_t kProgramCount = 4;
 
 struct Candidate {
     Instance in;
@@ -620,8 +640,8 @@ float sqrDistanceTo(Vec3 lo, Vec3 hi, Vec3 p) {
 }  // namespace
 
 struct SceneRenderer::Impl {
-    std::array<GlProgram, 3> mesh;  // by Program
-    std::array<GlProgram, 3> batchedMesh;  // by Program, for the merged scenery
+    std::array<GlProgram, kProgramCount> mesh;  // by Program
+    std::array<GlProgram, kProgramCount> batchedMesh;  // by Program, for the merged scenery
     GlProgram shadow, batchedShadow, sky, particle, scope, composite, upscale, marker, pool;
     // The stationary scenery merged by block (see StaticBatches), rebuilt when the set of
     // stationary meshes shown changes; the ranges of it this frame draws.
@@ -764,6 +784,7 @@ struct SceneRenderer::Impl {
             p.emission = std::clamp(r->emission, 0.0f, 4.0f);
             p.pattern = static_cast<float>(pattern);
             p.patterned = pattern != Pattern::Plain;
+            p.paving = pattern == Pattern::Paving;
             p.seed = seedOf(t.position());
             p.casts = r->castShadows;
             pieces.push_back(p);
@@ -800,7 +821,8 @@ struct SceneRenderer::Impl {
                 stats.culled += 1;
                 continue;
             }
-            Program program = b.patterned ? Program::Patterned : sunSquare ? Program::Plain : Program::Unshadowed;
+            Program program = b.paving ? Program::Paving : b.patterned ? Program::Patterned
+                              : sunSquare ? Program::Plain : Program::Unshadowed;
             sceneryDraws.push_back({sqrDistanceTo(lo, hi, eye), first, end, b.layer, program});
         }
         std::sort(sceneryDraws.begin(), sceneryDraws.end(), [](const SceneryRange& a, const SceneryRange& b) {
@@ -859,9 +881,12 @@ struct SceneRenderer::Impl {
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowTexels, kShadowTexels, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
-        // Compared in the lookup, with the four nearest texels blended: soft-edged shadows.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // Compared in the lookup, one texel: the software rasteriser's blend of the four
+        // nearest comparisons cost 2-3 ms of a 720p frame. The edges step by a texel (about
+        // 25 cm from a rooftop, a few centimetres through the scope) and the edge filter softens
+        // them; the square moves in whole steps of texels, so they do not crawl as the view pans.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -916,7 +941,10 @@ struct SceneRenderer::Impl {
         c.pass = !opaque ? Pass::Transparent : mirrored ? Pass::Mirrored : Pass::Opaque;
         c.inView = true;
         auto pattern = static_cast<Pattern>(static_cast<int>(in.pattern));
-        c.program = pattern != Pattern::Plain ? Program::Patterned : inSunSquare ? Program::Plain : Program::Unshadowed;
+        c.program = pattern == Pattern::Paving  ? Program::Paving
+                    : pattern != Pattern::Plain ? Program::Patterned
+                    : inSunSquare               ? Program::Plain
+                                                : Program::Unshadowed;
         candidates.push_back(c);
     }
 
@@ -1200,6 +1228,9 @@ bool SceneRenderer::init(std::string& error) {
     const std::string batchedPatternVs = withDefine(vs, "BATCHED");
     if (!d.batchedMesh[1].build("patterned merged scenery", batchedPatternVs.c_str(), fs.c_str(), error)) return false;
     if (!d.batchedMesh[2].build("unshadowed merged scenery", batchedVs.c_str(), unshadowed.c_str(), error)) return false;
+    const std::string pavingFs = withDefine(fs, "PAVING");
+    if (!d.mesh[3].build("paving", vs.c_str(), pavingFs.c_str(), error)) return false;
+    if (!d.batchedMesh[3].build("merged paving", batchedPatternVs.c_str(), pavingFs.c_str(), error)) return false;
     if (!d.shadow.build("shadow", kShadowVs, kShadowFs, error)) return false;
     const std::string batchedShadowVs = withDefine(kShadowVs, "BATCHED");
     if (!d.batchedShadow.build("merged scenery's shadow", batchedShadowVs.c_str(), kShadowFs, error)) return false;
@@ -1354,7 +1385,11 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
     // Meshes: opaque first, then see-through ones blended over them.
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, d.shadowTexture);
-    std::array<GlProgram*, 6> meshPrograms{&d.mesh[0], &d.mesh[1], &d.mesh[2], &d.batchedMesh[0], &d.batchedMesh[1], &d.batchedMesh[2]};
+    std::array<GlProgram*, 2 * kProgramCount> meshPrograms{};
+    for (size_t i = 0; i < kProgramCount; ++i) {
+        meshPrograms[i] = &d.mesh[i];
+        meshPrograms[kProgramCount + i] = &d.batchedMesh[i];
+    }
     for (GlProgram* p : meshPrograms) {
         GlProgram& program = *p;
         program.use();
@@ -1371,7 +1406,7 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         glUniform1f(program.uniform("uFogDensity"), fogDensity);
         glUniform1f(program.uniform("uNight"), night);
     }
-    using Lists = std::array<std::vector<Instance>, 3>;
+    using Lists = std::array<std::vector<Instance>, kProgramCount>;
     auto drawPass = [&](Lists MeshKind::*which) {
         for (size_t v = 0; v < d.mesh.size(); ++v) {
             d.mesh[v].use();

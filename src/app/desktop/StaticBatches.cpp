@@ -25,13 +25,13 @@ enum Run { SmallCasters, LargeCasters, LargeOthers, SmallOthers, RunCount };
 
 StaticScenery StaticScenery::build(const std::vector<SceneryPiece>& pieces, const std::vector<PrimitiveMesh>& meshes) {
     StaticScenery s;
-    // Blocks by (layer, x cell, z cell, patterned), each with its runs of pieces; ordered so
+    // Blocks by (layer, x cell, z cell, patterned, paving), each with its runs of pieces; ordered so
     // the batches come out the same on every run.
     struct Placed {
         const SceneryPiece* piece;
         float top;  // world y, metres
     };
-    std::map<std::tuple<int, int, int, bool>, std::array<std::vector<Placed>, RunCount>> blocks;
+    std::map<std::tuple<int, int, int, bool, bool>, std::array<std::vector<Placed>, RunCount>> blocks;
     for (const SceneryPiece& p : pieces) {
         Vec3 c0 = column(p.model, 0), c1 = column(p.model, 1), c2 = column(p.model, 2);
         // The piece's extent in the world along its own axes: the mesh's size times each
@@ -53,7 +53,7 @@ StaticScenery StaticScenery::build(const std::vector<SceneryPiece>& pieces, cons
         // The underlay is one block: it spans the city and is drawn after everything else.
         bool one = layer == SceneryLayer::Underlay;
         auto key = std::make_tuple(static_cast<int>(layer), one ? 0 : static_cast<int>(std::floor(at.x / kBlock)),
-                                   one ? 0 : static_cast<int>(std::floor(at.z / kBlock)), p.patterned);
+                                   one ? 0 : static_cast<int>(std::floor(at.z / kBlock)), p.patterned, p.paving);
         Run run = small ? (p.casts ? SmallCasters : SmallOthers) : (p.casts ? LargeCasters : LargeOthers);
         blocks[key][run].push_back({&p, hi.y});
         if (p.kind == PrimitiveKind::Box && std::min({wx, wy, wz}) >= 4) s.occluders.push_back({p.model, at});
@@ -63,6 +63,7 @@ StaticScenery StaticScenery::build(const std::vector<SceneryPiece>& pieces, cons
         SceneryBatch b;
         b.layer = static_cast<SceneryLayer>(std::get<0>(key));
         b.patterned = std::get<3>(key);
+        b.paving = std::get<4>(key);
         const float inf = std::numeric_limits<float>::max();
         b.lo = b.largeLo = {inf, inf, inf};
         b.hi = b.largeHi = {-inf, -inf, -inf};

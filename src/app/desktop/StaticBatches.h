@@ -37,6 +37,7 @@ struct SceneryPiece {
     float pattern = 0;  // the surface program's pattern number
     float seed = 0;
     bool patterned = false;  // drawn by the patterned program
+    bool paving = false;     // drawn by the paving program (patterned too)
     bool casts = true;       // casts a shadow
 };
 
@@ -54,6 +55,7 @@ struct SceneryBatch {
     Vec3 lo, hi;          // the world box around everything in it, metres
     Vec3 largeLo, largeHi;  // the same for its large pieces only
     bool patterned = false;
+    bool paving = false;
     // Index offsets into the merged indices: small casters from `first`, large casters from
     // `largeCasters`, large others from `largeOthers`, small others from `smallOthers` to `end`.
     uint32_t first = 0, largeCasters = 0, largeOthers = 0, smallOthers = 0, end = 0;

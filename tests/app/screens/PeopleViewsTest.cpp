@@ -2,7 +2,8 @@
 // the offscreen driver at 1280 x 720 into the build folder (screens/people/): a crowd with the
 // grey-jacketed courier among varied passers-by, cowering and terrified people, a seated one;
 // the scope drifting with the breath (two moments a second apart); the muzzle flash of a shot
-// from the hip; and three moments of the bullet camera (the approach, the impact, the fall).
+// from the hip; three rifles at the hip, working the bolt and through their scopes; and three
+// moments of the bullet camera (the approach, the impact, the fall).
 // The checks catch a broken picture, not a changed one.
 #include <cmath>
 #include <fstream>
@@ -120,6 +121,58 @@ TEST(PeopleViews, TheScopeDriftsAndTheRifleFlashes) {
     EXPECT_GT(near(flash, 0, 0, kW, kH, fire, 40), 150) << "a bright flash at the muzzle";
     // Inside the lens, a second apart, the view has moved.
     EXPECT_GT(difference(a, b, 520, 240, 760, 480), 1.0);
+}
+
+// Mean brightness of the pixels within `r0`..`r1` pixels of the screen's middle.
+double ringBrightness(const Picture& p, double r0, double r1) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            double r = std::hypot(x - p.width / 2.0, y - p.height / 2.0);
+            if (r < r0 || r >= r1) continue;
+            const unsigned char* c = p.at(x, y);
+            sum += 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+TEST(PeopleViews, EachRifleLooksLikeItselfAtTheHipAndThroughItsScope) {
+    TempDir profile;
+    const std::string dir = out();
+    // A semi-automatic rifle (the chevron reticle), a bolt-action one with a bipod (duplex) and
+    // the suppressed one (a ring about a red dot): at the hip, 0.45 s after a shot (a bolt
+    // drawn back), and through the scope.
+    const std::pair<int, const char*> rifles[] = {{0, "dragunov"}, {2, "utr"}, {5, "vss"}};
+    std::string script = "set-key PrivacyPolicy int 1\nset-key LevelMode int 1\nset-key Quest int 0\nset-key SavedQuest int 12\n";
+    for (auto [index, name] : rifles) {
+        const std::string base = dir + "/rifle-" + name;
+        for (const char* f : {"-hip.png", "-bolt.png", "-scope.png"}) std::filesystem::remove(base + f);
+        script += "set-key SelectedWeapon int " + std::to_string(index) +
+                  "\nload MainScene\nuntil-scene MainScene\nframes 5\npress /PopupCanvas/InfoPopUp/OkButton\nwait 3\n"
+                  "press /PopupCanvas/AfterOKPanel/StartButton\nwait 4\naim-at -60 30 -40\nframes 2\n"
+                  "screenshot " + base + "-hip.png\nfire\nwait 0.45\nscreenshot " + base + "-bolt.png\n"
+                  "wait 1\nzoom in\nwait 1\nscreenshot " + base + "-scope.png\n";
+    }
+    play(profile, script);
+    std::vector<Picture> hips;
+    for (auto [index, name] : rifles) {
+        SCOPED_TRACE(name);
+        const std::string base = dir + "/rifle-" + name;
+        Picture hip = load(base + "-hip.png"), bolt = load(base + "-bolt.png"), scoped = load(base + "-scope.png");
+        if (hip.rgb.empty() || bolt.rgb.empty() || scoped.rgb.empty()) return;
+        // The lens: the vignette darkens its outer third, the mask is black beyond it.
+        const double r = 0.47 * kH;
+        EXPECT_GT(ringBrightness(scoped, 0, 0.4 * r), ringBrightness(scoped, 0.9 * r, 0.97 * r) + 15) << "the vignette";
+        const int black[3] = {0, 0, 0};
+        EXPECT_GT(near(scoped, 240, 260, 280, 460, black, 6), 40 * 200 * 95 / 100) << "the mask left of the lens";
+        hips.push_back(hip);
+    }
+    // Where the rifle lies, lower right of the view, the three differ from one another.
+    for (size_t a = 0; a < hips.size(); ++a)
+        for (size_t b = a + 1; b < hips.size(); ++b)
+            EXPECT_GT(difference(hips[a], hips[b], 640, 400, 900, 720), 8.0) << rifles[a].second << " and " << rifles[b].second;
 }
 
 TEST(PeopleViews, TheBulletCameraFollowsTheShotToTheFall) {

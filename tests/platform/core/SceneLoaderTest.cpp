@@ -294,5 +294,91 @@ TEST_F(SceneLoader, ObjectIncludesSpliceOtherFilesInPlace) {
     EXPECT_NE(tryLoad(R"({"objects": [{"include": "parts/missing.json"}]})").find("parts/missing.json"), std::string::npos);
 }
 
+// A scene's own templates are copied as trees; a library's are built from the values as read.
+// The two must agree: the same objects, or the same message (the template's file aside).
+TEST_F(SceneLoader, LibraryTemplatesAreCopiedAsTheScenesOwnAre) {
+    struct Case {
+        const char* what;
+        std::string templates;  // the members of a "templates" object
+        std::string objects;    // the scene's objects
+    };
+    const std::string probe = R"({"type": "Probe", "fields": {"label": "base"}})";
+    const Case cases[] = {
+        {"a copy with its own keys, components, children and overrides",
+         R"("T": {"name": "T", "tag": "Flesh", "layer": 3, "components": [)" + probe + R"(],
+                  "children": [{"name": "Arm", "position": [1, 0, 0], "components": [)" + probe + R"(, {"type": "Counter"}]}]})",
+         R"({"template": "T", "name": "I", "position": [0, 2, 0], "active": false,
+             "components": [{"type": "EarlyProbe", "fields": {"other": "./Arm"}}], "children": [{"name": "Extra"}],
+             "set": {":Probe.other": "./Arm", "Arm:Probe.label": "arm", "Arm/:Probe.label": "arm again",
+                     ":EarlyProbe.label": "early"}})"},
+        {"a template naming a template, each with overrides",
+         R"("Base": {"name": "Base", "components": [)" + probe + R"(], "children": [{"name": "Lid", "components": [)" + probe +
+             R"(]}]},
+            "Crate": {"template": "Base", "name": "Crate", "set": {"Lid:Probe.label": "crate", ":Probe.label": "crate"}})",
+         R"({"template": "Crate", "set": {"Lid:Probe.label": "mine"}}, {"template": "Crate", "name": "Second"})"},
+        {"a copy holding copies, overridden from outside",
+         R"("Guard": {"name": "Guard", "children": [{"name": "Head", "components": [)" + probe + R"(]}]},
+            "Squad": {"name": "Squad", "children": [{"template": "Guard", "name": "G1"}, {"template": "Guard"}]})",
+         R"({"template": "Squad", "set": {"G1/Head:Probe.label": "one", "Guard/Head:Probe.other": "./Head"}})"},
+        {"fields written as null, given by an override",
+         R"("T": {"name": "T", "components": [{"type": "Probe", "fields": null}]})",
+         R"({"template": "T", "set": {":Probe.label": "set"}})"},
+        {"fields written as null, left alone", R"("T": {"name": "T", "components": [{"type": "Probe", "fields": null}]})",
+         R"({"template": "T"})"},
+        {"a key written twice", R"("T": {"name": "T", "components": [{"type": "Probe", "fields": {"label": "a", "label": "b"}}]})",
+         R"({"template": "T", "name": "X", "name": "Y"})"},
+        {"two unknown keys in a template", R"("T": {"name": "T", "zeta": 1, "alpha": 2})", R"({"template": "T"})"},
+        {"two unknown keys in an instance", R"("T": {"name": "T"})", R"({"template": "T", "zeta": 1, "alpha": 2})"},
+        {"two unknown keys in a component", R"("T": {"name": "T", "components": [{"type": "Probe", "zeta": 1, "alpha": 2}]})",
+         R"({"template": "T"})"},
+        {"a missing child", R"("T": {"name": "T"})", R"({"template": "T", "set": {"Arm:Probe.label": "x"}})"},
+        {"a missing component", R"("T": {"name": "T"})", R"({"template": "T", "set": {":Probe.label": "x"}})"},
+        {"an override without a field", R"("T": {"name": "T"})", R"({"template": "T", "set": {"Probe": "x"}})"},
+        {"overrides that are no object", R"("T": {"name": "T"})", R"({"template": "T", "set": [1]})"},
+        {"fields that are no object", R"("T": {"name": "T", "components": [{"type": "Probe", "fields": [1]}]})",
+         R"({"template": "T", "set": {":Probe.label": "x"}})"},
+        {"an unknown field set", R"("T": {"name": "T", "components": [)" + probe + R"(]})",
+         R"({"template": "T", "set": {":Probe.lable": "x"}})"},
+        {"a value of the wrong type set", R"("T": {"name": "T", "components": [)" + probe + R"(]})",
+         R"({"template": "T", "set": {":Probe.label": 5}})"},
+        {"a reference outside the copy", R"("T": {"name": "T", "components": [{"type": "Probe", "fields": {"other": "./Nope"}}]})",
+         R"({"template": "T"})"},
+        {"an unknown template in a template", R"("T": {"name": "T", "children": [{"template": "Ghost"}]})", R"({"template": "T"})"},
+        {"a template that contains itself", R"("Loop": {"name": "L", "children": [{"template": "Loop"}]})",
+         R"({"template": "Loop"})"},
+        {"a child name that is a number", R"("T": {"name": "T", "children": [{"name": 5}]})", R"({"template": "T"})"},
+    };
+    // Every object of the scene with what a template sets on it.
+    auto built = [&] {
+        std::string out;
+        rt->forEachObject([&](GameObject* o) {
+            Vec3 p = o->transform().localPosition;
+            out += o->transform().parent() ? o->transform().parent()->gameObject().name + "/" : "/";
+            out += o->name + " " + o->tag + " " + std::to_string(o->layer) + (o->activeSelf() ? " on" : " off") + " " +
+                   std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
+            for (const auto& c : o->components()) {
+                out += " " + c->type().name + (c->enabled() ? "" : "(off)");
+                if (auto* probe = dynamic_cast<Probe*>(c.get()))
+                    out += "[" + probe->label + " " + (probe->other ? probe->other->name : "-") + "]";
+            }
+            out += "\n";
+        });
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string asTree = tryLoad(R"({"templates": {)" + c.templates + R"(}, "objects": [)" + c.objects + "]}");
+        const std::string treeBuilt = asTree.empty() ? built() : "";
+        dir.write("templates/lib.json", R"({"templates": {)" + c.templates + "}}");
+        std::string inPlace = tryLoad(R"({"include": ["templates/lib.json"], "objects": [)" + c.objects + "]}");
+        for (size_t at; (at = inPlace.find("templates/lib.json")) != std::string::npos;)
+            inPlace.replace(at, std::string("templates/lib.json").size(), "scenes/Bad.json");
+        EXPECT_EQ(inPlace, asTree);
+        if (asTree.empty() && inPlace.empty()) {
+            EXPECT_EQ(built(), treeBuilt);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace scope::test
