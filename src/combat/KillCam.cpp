@@ -5,6 +5,7 @@
 
 #include "combat/BulletCamShot.h"
 #include "kit/NpcController.h"
+#include "platform/media/AudioSource.h"
 #include "platform/media/Camera.h"
 #include "platform/media/MeshRenderer.h"
 
@@ -54,6 +55,9 @@ void KillCam::Update() {
         wasFlying_ = flying;
     }
     if (GameObject* b = watchButton.get(); b && b->activeSelf() != hasShot()) b->SetActive(hasShot());
+    // The first kept frame takes the sounds since the frame before: the shot that set the
+    // bullet flying.
+    heardMark_ = runtime().audio().logged();
 }
 
 void KillCam::OnDisable() {
@@ -70,15 +74,22 @@ void KillCam::startTrack(BulletCamShot& shot) {
         if (auto* r = mesh->GetComponent<MeshRenderer>()) bulletColor_ = r->color;
         bulletScale_ = mesh->transform().lossyScale();
     }
+    flyby_ = {};
+    if (GameObject* b = shot.bulletObject())
+        if (auto* src = b->GetComponent<AudioSource>(); src && src->loop)
+            flyby_ = {src->clip, src->volume, src->pitch, src->maxDistance, src->spatial, b->name};
 }
 
 void KillCam::keep(BulletCamShot& shot) {
     GameObject* bullet = shot.bulletObject();
     if (!bullet || frames_.size() >= kMaxFrames) {
+        // What was heard since the last kept frame (the bullet's last moment) goes with it.
+        if (!frames_.empty()) keepSounds(frames_.back().sounds);
         keeping_ = false;
         return;
     }
     Frame f;
+    keepSounds(f.sounds);
     f.seconds = runtime().time().unscaledDeltaTime;
     if (Camera* c = Camera::current(runtime())) {
         f.camera = {c->transform().position(), c->transform().rotation()};
@@ -102,6 +113,42 @@ void KillCam::keep(BulletCamShot& shot) {
         f.victim.push_back(o ? Pose{o->transform().localPosition, o->transform().localRotation} : Pose{});
     }
     frames_.push_back(std::move(f));
+}
+
+void KillCam::keepSounds(std::vector<Heard>& into) {
+    const AudioMixer& audio = runtime().audio();
+    const float master = std::clamp(audio.masterVolume, 0.0f, 1.0f);
+    for (const SoundLogEntry* e : audio.since(heardMark_)) {
+        if (e->clip == flyby_.clip.name && e->source == flyby_.source) continue;
+        if (e->volume <= 0 && master > 0) continue;  // a muted source: nothing was heard
+        // The log has what was heard, the master volume in it; a muted game keeps full volume.
+        const float volume = master > 0 ? std::min(1.0f, e->volume / master) : 1.0f;
+        into.push_back({e->clip, e->positional, e->position, volume, e->pitch});
+    }
+    heardMark_ = audio.logged();
+}
+
+void KillCam::hear(const Frame& f) {
+    for (const Heard& h : f.sounds) {
+        SoundPlay s;
+        s.clip = h.clip;
+        s.volume = h.volume;
+        s.pitch = h.pitch * rate_;  // a quarter of the pace, two octaves down
+        s.positional = h.positional;
+        s.position = h.position;
+        s.source = gameObject().name;
+        runtime().audio().play(std::move(s));
+    }
+}
+
+// The replay's bullet plays the flyby as the flying one did, at the replay's pace.
+void KillCam::startFlyby() {
+    GameObject* b = bullet_.get();
+    auto* src = b ? b->GetComponent<AudioSource>() : nullptr;
+    if (!src || flyby_.clip.empty()) return;
+    src->pitch = flyby_.pitch * rate_;
+    src->Stop();
+    src->Play();
 }
 
 void KillCam::watchShot() {
@@ -129,6 +176,12 @@ void KillCam::watchShot() {
     mesh->emission = 0.2f;
     mesh->castShadows = false;
     bullet->transform().localScale = bulletScale_;
+    auto* flyby = bullet->AddComponent<AudioSource>();
+    flyby->clip = flyby_.clip;
+    flyby->volume = flyby_.volume;
+    flyby->loop = true;
+    flyby->spatial = flyby_.spatial;
+    flyby->maxDistance = flyby_.maxDistance;
     bullet_ = bullet;
     play(1);
 }
@@ -142,15 +195,17 @@ void KillCam::play(float rate) {
     rate_ = rate;
     at_ = 0;
     into_ = 0;
-    if (GameObject* b = bullet_.get()) b->SetActive(true);
+    // Shown again by the first frame that has the bullet, which starts its flyby.
+    if (GameObject* b = bullet_.get()) b->SetActive(false);
     show(frames_.front());
+    hear(frames_.front());
 }
 
 void KillCam::advance(float seconds) {
     into_ += seconds * rate_;
     while (at_ < frames_.size() && into_ >= frames_[at_].seconds) {
         into_ -= frames_[at_].seconds;
-        ++at_;
+        if (++at_ < frames_.size()) hear(frames_[at_]);
     }
     if (at_ >= frames_.size()) {
         // The flight is over: the camera stays where it was and orbits the impact from there.
@@ -159,7 +214,10 @@ void KillCam::advance(float seconds) {
         yaw_ = std::atan2(from.x, from.z) * 57.29578f;
         pitch_ = std::clamp(std::atan2(from.y, flat) * 57.29578f, kFirstPitch, kHighestPitch);
         mode_ = Mode::Orbit;
-        if (GameObject* b = bullet_.get()) b->SetActive(frames_.back().bulletShown);
+        if (GameObject* b = bullet_.get()) {
+            if (auto* src = b->GetComponent<AudioSource>()) src->Stop();
+            b->SetActive(frames_.back().bulletShown);
+        }
         placeOrbit();
         return;
     }
@@ -173,9 +231,11 @@ void KillCam::show(const Frame& f) {
         if (auto* c = v->GetComponent<Camera>()) c->fieldOfView = f.fieldOfView;
     }
     if (GameObject* b = bullet_.get()) {
+        const bool appears = f.bulletShown && !b->activeSelf();
         b->SetActive(f.bulletShown);
         b->transform().setPosition(f.bullet.position);
         b->transform().setRotation(f.bullet.rotation);
+        if (appears) startFlyby();
     }
     for (size_t i = 0; i < victimParts_.size() && i < f.victim.size(); ++i)
         if (GameObject* o = victimParts_[i].get()) {

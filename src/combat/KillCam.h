@@ -1,8 +1,10 @@
 #pragma once
 // "Watch the shot again", on the game manager beside the bullet camera: while a kill shot
 // flies, every frame of it is kept (what the drawn camera saw, where the bullet was, the
-// victim's pose); the success popup's button then plays that flight back at its own pace or
-// slowed down, and leaves a free camera orbiting the impact, turned by dragging a finger.
+// victim's pose, the sounds that started); the success popup's button then plays that flight
+// back at its own pace or slowed down, with its sounds pitched to the pace (the shot, the
+// bullet's flyby, the impact), and leaves a free camera orbiting the impact, turned by
+// dragging a finger.
 //
 // Watching is only looking: the kept frames are played by a camera object of the kill cam's
 // own over the level as the shot left it. No stored value changes and the level hears of
@@ -56,6 +58,14 @@ private:
         Vec3 position;
         Quat rotation;
     };
+    // A sound that started in a kept frame, as the player heard it.
+    struct Heard {
+        std::string clip;
+        bool positional = false;
+        Vec3 position;
+        float volume = 1;  // before the master volume
+        float pitch = 1;
+    };
     struct Frame {
         float seconds = 0;  // real seconds the frame lasted
         Pose camera;
@@ -63,10 +73,14 @@ private:
         Pose bullet;
         bool bulletShown = false;
         std::vector<Pose> victim;  // local poses, in the order of victimParts_
+        std::vector<Heard> sounds;
     };
     enum class Mode { Off, Flight, Orbit };
 
     void keep(BulletCamShot& shot);
+    void keepSounds(std::vector<Heard>& into);
+    void hear(const Frame& f);
+    void startFlyby();
     void startTrack(BulletCamShot& shot);
     void play(float rate);
     void advance(float seconds);
@@ -84,6 +98,15 @@ private:
     bool keeping_ = false;
     Color bulletColor_{0.78f, 0.62f, 0.25f, 1};
     Vec3 bulletScale_{0.05f, 0.12f, 0.05f};
+    // The flying bullet's own loop (its flyby): the replay's bullet plays it, so its start is
+    // not kept as a frame's sound.
+    struct Loop {
+        AudioClipRef clip;
+        float volume = 1, pitch = 1, maxDistance = 200;
+        bool spatial = false;
+        std::string source;  // the flying bullet's name, as the sound log has it
+    } flyby_;
+    uint64_t heardMark_ = 0;  // the sound log's count when the last frame's sounds were taken
 
     // The replay as it plays.
     Mode mode_ = Mode::Off;

@@ -35,7 +35,8 @@ void ScopeReticle::Update() {
     if (!group) return;
     const PlayerController* p = player.get();
     bool scoped = p && p->zoomed;
-    bool shown = scoped == showWhenScoped && seenThroughPlayersEyes(p);
+    // Not over the bullet camera, the fly-in or the kill camera: they are not the player's eyes.
+    bool shown = scoped == showWhenScoped && Camera::mainViewShown(runtime());
     group->alpha = shown ? 1.0f : 0.0f;
     if (shown && !wasShown_) colourForTheLight();  // the light is read each time it comes up
     wasShown_ = shown;
@@ -52,17 +53,6 @@ void ScopeReticle::colourForTheLight() {
     for (Painted& p : painted_)
         if (Image* i = p.image.get())
             i->color = night > 0.5f ? Color{nightColor.r, nightColor.g, nightColor.b, p.dayColor.a} : p.dayColor;
-}
-
-// The bullet camera, the fly-in and the kill camera are not the player's eyes: no reticle
-// over their view.
-bool ScopeReticle::seenThroughPlayersEyes(const PlayerController* p) {
-    const GameObject* eyes = p ? p->cameraObject.get() : nullptr;
-    const Camera* cam = Camera::current(runtime());  // the one drawing the view
-    if (!eyes || !cam) return true;
-    for (const GameObject* o = &cam->gameObject(); o; o = o->parent())
-        if (o == eyes) return true;
-    return false;
 }
 
 }  // namespace scope

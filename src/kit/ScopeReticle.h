@@ -28,7 +28,6 @@ public:
     void Update() override;
 
 private:
-    bool seenThroughPlayersEyes(const PlayerController* p);
     void colourForTheLight();
     bool blocks_ = true;  // whether its group takes taps when shown
     bool wasShown_ = false;

@@ -1561,9 +1561,7 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
     }
 
     // Through the scope: everything outside the lens goes dark, under the HUD.
-    Camera* cam = Camera::main(rt);
-    bool fromMainCamera = cam && (view.position - cam->transform().position()).sqrLength() < 1e-4f;
-    if (fromMainCamera && view.fieldOfView <= kScopeFieldOfView) {
+    if (Camera::mainViewShown(rt) && view.fieldOfView <= kScopeFieldOfView) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         d.scope.use();

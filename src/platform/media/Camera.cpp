@@ -69,4 +69,13 @@ Camera* Camera::current(Runtime& rt) {
     return best;
 }
 
+bool Camera::mainViewShown(Runtime& rt) {
+    const Camera* cam = current(rt);
+    const Camera* eyes = main(rt);
+    if (!cam || !eyes) return false;
+    for (const GameObject* o = &cam->gameObject(); o; o = o->parent())
+        if (o == &eyes->gameObject()) return true;
+    return false;
+}
+
 }  // namespace scope

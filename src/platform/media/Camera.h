@@ -24,6 +24,10 @@ public:
     // The camera that is drawn now: the enabled camera of highest depth (the first in scene
     // order among equals).
     static Camera* current(Runtime& rt);
+    // Whether the view drawn now is the player's own: the current camera is the main camera or
+    // one on an object under it. The bullet camera, the fly-in, a cutscene's camera and the
+    // kill camera are not (no scope mask, no reticle over their view).
+    static bool mainViewShown(Runtime& rt);
 
     // Both look-ups run every frame (billboards, the renderer), so they read a list of the
     // enabled cameras on active objects, kept as cameras are enabled and disabled, never the

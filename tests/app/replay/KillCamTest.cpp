@@ -1,10 +1,11 @@
 // "Watch the shot again" after a head shot that flew the bullet camera: the kept flight plays
-// through the kill cam's own camera, slowed down on asking, then a drag turns the camera about
-// the impact; closing it brings the success popup back. Watching is only looking: every stored
+// through the kill cam's own camera, with its sounds, slowed down (and pitched down) on asking,
+// then a drag turns the camera about the impact; closing it brings the success popup back. Watching is only looking: every stored
 // key and the analytics file stay as they were, and the victim is left in the pose the level
 // left it in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +13,9 @@
 #include "app/replay/RunRecording.h"
 #include "app/script/ScriptRunner.h"
 #include "combat/KillCam.h"
+#include "kit/ImpactSounds.h"
+#include "kit/WeaponController.h"
+#include "platform/media/AudioSource.h"
 #include "platform/devices/ServicesSystem.h"
 #include "platform/media/Camera.h"
 #include "support/FreshGame.h"
@@ -137,6 +141,53 @@ TEST_F(KillCamReplay, PlaysTheKeptFlightThenOrbitsTheImpactAndChangesNothing) {
     EXPECT_EQ(services(rt()).analyticsLog().events().size(), events) << "no level events";
     EXPECT_EQ(analyticsFile(), analytics);
     EXPECT_EQ(victimPose(), pose);
+}
+
+// The replay is heard as the flight was: the rifle's shot, the bullet's flyby (a loop on the
+// replay's bullet, silent once it has struck) and the impact, each played again at the
+// replay's pace: the same sounds in the same order a quarter as fast, two octaves down.
+TEST_F(KillCamReplay, PlaysTheFlightsSoundsAtItsPace) {
+    KillCam& kc = killCam();
+    const auto* weapon = rt().FindObjectOfType<WeaponController>(true);
+    const auto* impacts = rt().FindObjectOfType<ImpactSounds>(true);
+    ASSERT_TRUE(weapon && impacts);
+    struct Played {
+        std::string clip, source;
+        float pitch;
+    };
+    // Plays the flight at the pace a button sets, to the orbit: the sounds it started.
+    auto watch = [&](const char* button) {
+        const uint64_t mark = rt().audio().logged();
+        run(std::string("press ") + button);
+        bool flyby = false;
+        for (int i = 0; i < 40000 && !kc.orbiting(); ++i) {
+            frames(1);
+            if (GameObject* b = rt().FindPath("/KillCamBullet"))
+                flyby |= b->activeInHierarchy() && b->GetComponent<AudioSource>()->isPlaying();
+        }
+        EXPECT_TRUE(flyby) << button << ": the bullet's loop plays while it flies";
+        EXPECT_FALSE(rt().FindPath("/KillCamBullet")->GetComponent<AudioSource>()->isPlaying()) << "stopped in the orbit";
+        std::vector<Played> out;
+        for (const SoundLogEntry* e : rt().audio().since(mark))
+            if (e->source == kc.gameObject().name || e->source == "KillCamBullet")  // not the button's click
+                out.push_back({e->clip, e->source, e->pitch});
+        return out;
+    };
+    const std::vector<Played> normal = watch("/PopupCanvas/SuccessPopUp/WatchShot");
+    auto has = [&](const std::string& clip) {
+        return std::any_of(normal.begin(), normal.end(), [&](const Played& p) { return p.clip == clip; });
+    };
+    EXPECT_TRUE(has(weapon->fireSound.name)) << "the shot";
+    EXPECT_TRUE(has(impacts->clipFor(SurfaceKind::Body).name)) << "the impact on the head";
+    EXPECT_TRUE(std::any_of(normal.begin(), normal.end(), [](const Played& p) { return p.source == "KillCamBullet"; }))
+        << "the flyby, from the replay's bullet";
+
+    const std::vector<Played> slow = watch("/PopupCanvas/KillCamPanel/Slow");
+    ASSERT_EQ(slow.size(), normal.size());
+    for (size_t i = 0; i < slow.size(); ++i) {
+        EXPECT_EQ(slow[i].clip, normal[i].clip);
+        EXPECT_FLOAT_EQ(slow[i].pitch, normal[i].pitch * KillCam::kSlowRate) << slow[i].clip;
+    }
 }
 
 }  // namespace

@@ -34,30 +34,47 @@ TEST_F(Cameras, MainAndCurrentFollowEveryChange) {
         std::function<void()> change;
         const char* main;
         const char* current;
+        bool mainViewShown;
     };
     const Step steps[] = {
-        {"as loaded", [] {}, "Lens", "Scope"},
-        {"first main camera disabled", [this] { cam("/Rig/Lens")->setEnabled(false); }, "Spare", "Scope"},
+        {"as loaded", [] {}, "Lens", "Scope", false},
+        {"first main camera disabled", [this] { cam("/Rig/Lens")->setEnabled(false); }, "Spare", "Scope", false},
         {"enabled again: scene order wins over enabling order",
-         [this] { cam("/Rig/Lens")->setEnabled(true); }, "Lens", "Scope"},
-        {"its parent deactivated", [this] { at("/Rig")->SetActive(false); }, "Spare", "Scope"},
-        {"retagged", [this] { at("/Spare")->tag = "Untagged"; }, "none", "Scope"},
-        {"another object retagged", [this] { at("/Scope")->tag = "MainCamera"; }, "Scope", "Scope"},
-        {"inactive one activated", [this] { at("/Off")->SetActive(true); }, "Scope", "Scope"},
+         [this] { cam("/Rig/Lens")->setEnabled(true); }, "Lens", "Scope", false},
+        {"its parent deactivated", [this] { at("/Rig")->SetActive(false); }, "Spare", "Scope", false},
+        {"retagged", [this] { at("/Spare")->tag = "Untagged"; }, "none", "Scope", false},
+        {"another object retagged", [this] { at("/Scope")->tag = "MainCamera"; }, "Scope", "Scope", true},
+        {"inactive one activated", [this] { at("/Off")->SetActive(true); }, "Scope", "Scope", true},
         {"deepest destroyed", [this] {
              rt->Destroy(at("/Scope"));
              frames(1);
-         }, "Off", "Spare"},
+         }, "Off", "Spare", false},
         {"equal depths: the first in scene order is drawn", [this] { at("/Rig")->SetActive(true); },
-         "Lens", "Lens"},
-        {"another scene", [this] { rt->loadSceneNow("Empty"); }, "none", "none"},
-        {"the first scene again", [this] { rt->loadSceneNow("S"); }, "Lens", "Scope"},
+         "Lens", "Lens", true},
+        {"another scene", [this] { rt->loadSceneNow("Empty"); }, "none", "none", false},
+        {"the first scene again", [this] { rt->loadSceneNow("S"); }, "Lens", "Scope", false},
     };
     for (const Step& s : steps) {
         s.change();
         EXPECT_EQ(name(Camera::main(*rt)), s.main) << s.what;
         EXPECT_EQ(name(Camera::current(*rt)), s.current) << s.what;
+        EXPECT_EQ(Camera::mainViewShown(*rt), s.mainViewShown) << s.what;
     }
+}
+
+// A camera on an object under the main camera (a lens on the rifle) still shows the player's
+// view; one elsewhere drawn over it (the bullet camera) does not.
+TEST_F(Cameras, TheMainViewIncludesCamerasUnderTheMainCamera) {
+    rt->Destroy(at("/Scope"));
+    frames(1);
+    ASSERT_TRUE(Camera::mainViewShown(*rt));
+    GameObject* lens = rt->CreateObject("RifleLens");
+    lens->transform().SetParent(&at("/Rig/Lens")->transform());
+    lens->AddComponent<Camera>()->depth = 3;
+    EXPECT_EQ(name(Camera::current(*rt)), "RifleLens");
+    EXPECT_TRUE(Camera::mainViewShown(*rt));
+    rt->CreateObject("BulletCamera")->AddComponent<Camera>()->depth = 4;
+    EXPECT_FALSE(Camera::mainViewShown(*rt));
 }
 
 TEST_F(Cameras, OnlyAnObjectsFirstCameraCountsAsMain) {
