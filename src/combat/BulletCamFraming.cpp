@@ -144,7 +144,10 @@ void BulletCamHold::describe(TypeBuilder<BulletCamHold>& t) {
 }
 
 void BulletCamHold::OnDestroy() {
-    if (started_ && !falling_) ImpactRecord::of(runtime()).endBeat();
+    // Gone in the middle of the beat (a scene load): the beat ends with it. No record is made
+    // for a scene on its way out.
+    if (started_ && !falling_)
+        if (ImpactRecord* record = ImpactRecord::find(runtime())) record->endBeat();
 }
 
 void BulletCamHold::Update() {

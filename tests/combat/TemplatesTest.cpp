@@ -219,5 +219,22 @@ TEST_F(Templates, ABulletCameraKillShowsItsImpactOnArrivalHoldsItAndTakesOnePhot
     }
 }
 
+TEST_F(Templates, ALevelLeftInTheMiddleOfTheBeatStartsTheNextWithoutOne) {
+    playLevel({instance("NpcEnemy", "Target", {0, 0, 0})});
+    std::vector<LocationDamage*> parts;
+    at("/Target")->GetComponentsInChildren(parts);
+    for (auto* p : parts) p->armSpecialAttack();
+    fireAt(at("/Target/Chest")->transform().position());
+    Ref<CharacterDamage> npcDamage(damageOf("Target"));
+    ASSERT_TRUE(stepUntil([&] { return !npcDamage || npcDamage->isDead(); }, 60, "the target to die"));
+    frames(2);
+    ASSERT_NE(ImpactRecord::find(*rt), nullptr);
+    ASSERT_TRUE(ImpactRecord::find(*rt)->beat().on);
+    rt->LoadScene("S");
+    frames(2);
+    EXPECT_EQ(ImpactRecord::find(*rt), nullptr) << "no record carried over, none made on the way out";
+    EXPECT_EQ(rt->FindObjectOfType<BulletCamHold>(), nullptr);
+}
+
 }  // namespace
 }  // namespace scope::test
