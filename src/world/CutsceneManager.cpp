@@ -10,6 +10,7 @@ void CutsceneManager::describe(TypeBuilder<CutsceneManager>& t) {
         .field("questNo", &CutsceneManager::questNo).atLeast(0)
         .field("speed", &CutsceneManager::speed).unit("m/s").atLeast(0)
         .field("scene", &CutsceneManager::scene);
+    t.op("StartCutscene", &CutsceneManager::StartCutscene);
 }
 
 void CutsceneManager::OnEnable() { MissionLink::viewTaken(true); }
