@@ -1,5 +1,7 @@
 #include "world/CutsceneManager.h"
 
+#include "world/MissionLink.h"
+
 namespace scope {
 SCOPE_REGISTER(CutsceneManager);
 
@@ -8,7 +10,11 @@ void CutsceneManager::describe(TypeBuilder<CutsceneManager>& t) {
         .field("questNo", &CutsceneManager::questNo).atLeast(0)
         .field("speed", &CutsceneManager::speed).unit("m/s").atLeast(0)
         .field("scene", &CutsceneManager::scene);
+    t.op("StartCutscene", &CutsceneManager::StartCutscene);
 }
+
+void CutsceneManager::OnEnable() { MissionLink::viewTaken(true); }
+void CutsceneManager::OnDisable() { MissionLink::viewTaken(false); }
 
 void CutsceneManager::StartCutscene(int quest, float time) {
     if (quest < 0 || static_cast<size_t>(quest) >= scene.size() || !scene[static_cast<size_t>(quest)].initialPoint) {
