@@ -1,6 +1,5 @@
 #include "combat/HitMarker.h"
 
-#include "combat/AchievementUI.h"
 #include "combat/LocationDamage.h"
 #include "kit/WeaponController.h"
 #include "platform/ui/Text.h"
@@ -11,6 +10,8 @@ SCOPE_REGISTER(HitMarker);
 void HitMarker::describe(TypeBuilder<HitMarker>& t) {
     t.field("marker", &HitMarker::marker).field("showSeconds", &HitMarker::showSeconds).unit("s").atLeast(0);
     t.field("bodyColor", &HitMarker::bodyColor).field("headColor", &HitMarker::headColor);
+    t.field("onHeadHit", &HitMarker::onHeadHit).field("onNeckHit", &HitMarker::onNeckHit)
+        .field("onLegHit", &HitMarker::onLegHit);
 }
 
 void HitMarker::Start() {
@@ -33,13 +34,12 @@ void HitMarker::Update() {
             bool head = part && part->bodyPart == LocationDamage::BodyPart::Head;
             m->color = head ? headColor : bodyColor;
             left_ = showSeconds;
-            const char* said = !part ? nullptr
-                               : head ? "head"
-                               : part->bodyPart == LocationDamage::BodyPart::Neck ? "neck"
-                               : part->bodyPart == LocationDamage::BodyPart::Leg  ? "leg"
-                                                                                  : nullptr;
-            if (said)
-                if (auto* banner = runtime().FindObjectOfType<AchievementUI>()) banner->shotAtBodyPart(said);
+            if (part) {
+                using Part = LocationDamage::BodyPart;
+                if (head) invokeAll(onHeadHit, this);
+                else if (part->bodyPart == Part::Neck) invokeAll(onNeckHit, this);
+                else if (part->bodyPart == Part::Leg) invokeAll(onLegHit, this);
+            }
         }
     }
     bool show = left_ > 0;

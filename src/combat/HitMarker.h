@@ -1,7 +1,10 @@
 #pragma once
 // The shot's answer on the HUD: every shot of the player's rifle that strikes a person shows
 // the `marker` (a cross over the reticle) for `showSeconds` of real time, red for a head;
-// the first head, neck or leg hit of each shot is announced by the scene's AchievementUI.
+// a head, neck or leg hit then calls what the scene binds to it (the announcement banner).
+#include <vector>
+
+#include "platform/Binding.h"
 #include "platform/Runtime.h"
 
 namespace scope {
@@ -15,6 +18,7 @@ public:
     float showSeconds = 0.35f;
     Color bodyColor{1, 1, 1, 1};
     Color headColor{1, 0.2f, 0.15f, 1};
+    std::vector<Binding> onHeadHit, onNeckHit, onLegHit;
 
     static void describe(TypeBuilder<HitMarker>& t);
     void Start() override;

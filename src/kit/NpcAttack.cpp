@@ -1,11 +1,12 @@
 #include "kit/NpcAttack.h"
 
-#include <algorithm>
+#include <cmath>
 
 #include "kit/KitHooks.h"
 #include "kit/NpcController.h"
 #include "kit/PlayerController.h"
 #include "kit/PositionalSound.h"
+#include "platform/media/Camera.h"
 #include "platform/media/MeshRenderer.h"
 
 namespace scope {
@@ -25,10 +26,10 @@ void NpcAttack::describe(TypeBuilder<NpcAttack>& t) {
 }
 
 namespace {
-// The glint's size per metre between it and whoever it warns: about a third of a degree, so a
-// glint reads the same two hundred metres away as twenty.
-constexpr float kGlintPerMetre = 0.006f;
-constexpr float kGlintSmallest = 0.08f;  // metres
+// The glint's share of the height of the view it is seen in: a few pixels whatever the
+// distance and the scope's magnification, so it catches the eye in the open view and never
+// hides the gunman's head in the scope.
+constexpr float kGlintOfView = 0.012f;
 }  // namespace
 
 void NpcAttack::OnDisable() { lowerAim(); }
@@ -42,7 +43,7 @@ bool NpcAttack::takeAim(NpcController& shooter) {
     const bool atPlayer = tgt && !shooter.targetController;
     // Lit while it fires; while it takes aim, lit and dark by turns, starting lit.
     const bool lit = aimed || glintBlink <= 0 || static_cast<long>(held / glintBlink) % 2 == 0;
-    if (tgt) showGlint(lit, tgt->transform().position());
+    showGlint(lit);
     if (atPlayer) KitHooks::npcAimingAtPlayer.emit(shooter);
     return aimed;
 }
@@ -52,13 +53,16 @@ void NpcAttack::lowerAim() {
     if (MeshRenderer* g = glint.get()) g->setEnabled(false);
 }
 
-void NpcAttack::showGlint(bool lit, Vec3 seenFrom) {
+void NpcAttack::showGlint(bool lit) {
     MeshRenderer* g = glint.get();
     if (!g) return;
     g->setEnabled(lit);
-    if (!lit) return;
+    const Camera* view = Camera::current(runtime());
+    if (!lit || !view) return;
     Transform& t = g->gameObject().transform();
-    const float size = std::max(kGlintSmallest, kGlintPerMetre * distance(t.position(), seenFrom));
+    const float across = 2 * distance(t.position(), view->transform().position()) *
+                         std::tan(view->fieldOfView * 0.5f * kDegToRad);
+    const float size = kGlintOfView * across;
     // The glint's parents may be scaled (the gun model): its world size is what is kept.
     const Transform* up = t.parent();
     const Vec3 parent = up ? up->lossyScale() : Vec3::one();

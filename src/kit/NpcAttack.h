@@ -43,7 +43,7 @@ public:
 
 private:
     Routine flashRoutine();
-    void showGlint(bool lit, Vec3 seenFrom);
+    void showGlint(bool lit);
     double lastShot_ = -1e9;
     double aimStart_ = -1;  // game seconds it started taking aim; -1 while it is not
     int shots_ = 0, hits_ = 0;

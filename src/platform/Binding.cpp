@@ -53,6 +53,11 @@ OpArg argFromJson(const OpInfo& op, const json& j, LoadContext* ctx) {
             if (!j.is_string()) throwExpected("a component path argument", j);
             a.component = ctx->resolveComponent(j.get<std::string>(), *op.componentType);
             break;
+        case ArgKind::IntFloat:
+            if (!j.is_array() || j.size() != 2) throwExpected("[a whole number, a number]", j);
+            a.i = static_cast<int>(readInteger(j[0], std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+            a.f = readFloat(j[1]);
+            break;
     }
     return a;
 }
@@ -142,9 +147,23 @@ OpArg parseOpArg(const OpInfo& op, const std::string& text, Runtime& rt) {
                 if (!a.component) bad("a component path");
                 break;
             }
+            case ArgKind::IntFloat: {
+                // "3,2.5": the two numbers of one argument, as in [3, 2.5] of scene data.
+                const size_t comma = text.find(',');
+                if (comma == std::string::npos) bad("a whole number and a number, as 3,2.5");
+                size_t used = 0;
+                a.i = std::stoi(text.substr(0, comma), &used);
+                if (used != comma) bad("a whole number and a number, as 3,2.5");
+                const std::string rest = text.substr(comma + 1);
+                a.f = std::stof(rest, &used);
+                if (used != rest.size()) bad("a whole number and a number, as 3,2.5");
+                break;
+            }
         }
     } catch (const std::logic_error&) {
-        bad(op.kind == ArgKind::Int ? "an integer" : "a number");
+        bad(op.kind == ArgKind::Int        ? "an integer"
+            : op.kind == ArgKind::IntFloat ? "a whole number and a number, as 3,2.5"
+                                           : "a number");
     }
     return a;
 }

@@ -70,6 +70,7 @@ const char* argName(ArgKind k) {
         case ArgKind::String: return "string";
         case ArgKind::Object: return "object path";
         case ArgKind::Component: return "component path";
+        case ArgKind::IntFloat: return "[integer, number]";
     }
     return "";
 }

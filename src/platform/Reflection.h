@@ -198,7 +198,8 @@ void readFields(void* self, const std::vector<FieldInfo>& fields, const SceneVal
 json writeFields(const void* self, const std::vector<FieldInfo>& fields);
 
 // ---- operations ---------------------------------------------------------------------------
-enum class ArgKind { None, Int, Float, Bool, String, Object, Component };
+// IntFloat: a whole number and a number, [3, 2.5] in scene data (a mission and a duration).
+enum class ArgKind { None, Int, Float, Bool, String, Object, Component, IntFloat };
 
 struct OpArg {
     int i = 0;
@@ -283,6 +284,10 @@ public:
     TypeBuilder& op(std::string name, void (T::*fn)(float)) {
         return add(std::move(name), ArgKind::Float, nullptr,
                    [fn](void* s, const OpArg& a) { (static_cast<T*>(s)->*fn)(a.f); });
+    }
+    TypeBuilder& op(std::string name, void (T::*fn)(int, float)) {
+        return add(std::move(name), ArgKind::IntFloat, nullptr,
+                   [fn](void* s, const OpArg& a) { (static_cast<T*>(s)->*fn)(a.i, a.f); });
     }
     TypeBuilder& op(std::string name, void (T::*fn)(bool)) {
         return add(std::move(name), ArgKind::Bool, nullptr,

@@ -8,6 +8,7 @@ void CutsceneManager::describe(TypeBuilder<CutsceneManager>& t) {
         .field("questNo", &CutsceneManager::questNo).atLeast(0)
         .field("speed", &CutsceneManager::speed).unit("m/s").atLeast(0)
         .field("scene", &CutsceneManager::scene);
+    t.op("StartCutscene", &CutsceneManager::StartCutscene);
 }
 
 void CutsceneManager::StartCutscene(int quest, float time) {

@@ -91,6 +91,29 @@ TEST_F(Pickups, BreakableBreaksAtZeroBurstsAndGoesWhenItsParticlesDie) {
     EXPECT_NE(find("/Dull"), nullptr) << "without particles it stays, invisible";
 }
 
+TEST_F(Pickups, ACrateBoundToThePlayersShotsBreaksAtTheSecondHitAndOnlyItsOwn) {
+    // The rifle fires down +z from 10 m before the crate; its damage reaches the crate's
+    // breakable through the scene binding, 80 a shot against 150 hit points.
+    json box = crate("Crate", 4, true);
+    box["components"].push_back({{"type", "ShotTarget"},
+                                 {"fields", {{"onShot", {{{"target", "/Crate:BreakableCoin"}, {"op", "ApplyDamage"}}}}}}});
+    json gun = {{"name", "Gun"}, {"position", {0, 0, -10}}, {"components", {{{"type", "WeaponController"}, {"fields", {{"damage", 80}}}}}}};
+    json elsewhere = {{"name", "Gun2"}, {"position", {5, 0, -10}}, {"components", {{{"type", "WeaponController"}, {"fields", {{"damage", 80}}}}}}};
+    json wall = {{"name", "Wall"}, {"position", {5, 0, 0}}, {"components", {{{"type", "BoxCollider"}}}}};
+    play({box, gun, elsewhere, wall});
+    auto* coin = at("/Crate")->GetComponent<BreakableCoin>();
+    at("/Gun2")->GetComponent<WeaponController>()->Fire();
+    EXPECT_FLOAT_EQ(coin->hitPoints, 150) << "a shot at the wall beside it";
+    at("/Gun")->GetComponent<WeaponController>()->Fire();
+    EXPECT_FLOAT_EQ(coin->hitPoints, 70);
+    EXPECT_FALSE(coin->isBroken());
+    gameSeconds(2);  // the rifle's fire interval
+    at("/Gun")->GetComponent<WeaponController>()->Fire();
+    EXPECT_TRUE(coin->isBroken());
+    EXPECT_FALSE(at("/Crate")->GetComponent<MeshRenderer>()->enabled());
+    EXPECT_EQ(at("/Crate")->GetComponent<ParticleSystem>()->particleCount(), 4);
+}
+
 TEST_F(Pickups, BreakingLetsGoOfDecalsAndArrows) {
     json crateObject = crate("Crate", 4, true);
     json mark = {{"name", "Mark"}, {"components", json::array({{{"type", "MeshRenderer"}}, {{"type", "DecalFader"}}})}};

@@ -571,9 +571,35 @@ def count(o):
     return (1 if "components" in o else 0) + sum(count(c) for c in o.get("children", []))
 
 
+# Sight lines a mission's idea needs that the square generator knows nothing of: trees within
+# 3 m of these (x, z) segments are left out after the city is built, so no random choice moves.
+# Mission 6: the last 30 m to the cafe tables, where the line runs at crown height.
+SIGHT_LINES = [((-31.0, -22.3), (-1.66, -21.36))]
+
+
+def clear_sight_lines(objects):
+    def near(x, z):
+        for (ax, az), (bx, bz) in SIGHT_LINES:
+            dx, dz = bx - ax, bz - az
+            t = max(0.0, min(1.0, ((x - ax) * dx + (z - az) * dz) / (dx * dx + dz * dz)))
+            if math.dist((x, z), (ax + dx * t, az + dz * t)) < 3.0:
+                return True
+        return False
+    kept = []
+    for o in objects:
+        p = o.get("position")
+        if "Tree" in o.get("name", "") and p and near(p[0], p[2]):
+            continue
+        if "children" in o:
+            o["children"] = clear_sight_lines(o["children"])
+        kept.append(o)
+    return kept
+
+
 def main():
     layout = json.load(open(os.path.join(HERE, "layout.json")))
     scene = build(layout)
+    scene["objects"] = clear_sight_lines(scene["objects"])
     out = os.path.join(DATA, "scenes", "main", "city.json")
     with open(out, "w") as f:
         json.dump(scene, f, separators=(",", ":"))

@@ -19,6 +19,7 @@
 
 #include "app/autoplay/AutoplayBot.h"
 #include "app/host/GameHost.h"
+#include "combat/BreakableCoin.h"
 #include "combat/CharacterDamage.h"
 #include "combat/PlayerActive.h"
 #include "combat/SpottedWarning.h"
@@ -456,6 +457,67 @@ TEST_F(LevelBot, NoGunmanHitsAnIdlePlayerBeforeTheHudHasWarnedHimForTwoSeconds) 
         }
     }
     EXPECT_GE(hurt, 6) << "gunmen reach an idle player in at least six missions";
+}
+
+TEST_F(LevelBot, TwoRifleShotsBreakAWoodenCrate) {
+    // A wooden crate by the harbour market's supply crate, seen from mission 1's vantage point:
+    // its breakable takes the rifle's damage through the scene's binding.
+    auto b = bot();
+    startMission(*b, MissionId::quest(0));
+    GameObject* crate = host->runtime().FindPath("/WorldProps/WoodCrate0");
+    ASSERT_NE(crate, nullptr);
+    auto* coin = crate->GetComponent<BreakableCoin>();
+    ASSERT_NE(coin, nullptr);
+    const Vec3 p = crate->transform().position();
+    std::string error;
+    ASSERT_TRUE(b->commands().run({"zoom", "in"}, &error)) << error;
+    for (int shot = 0; shot < 2; ++shot) {
+        SCOPED_TRACE("shot " + std::to_string(shot + 1));
+        EXPECT_FALSE(coin->isBroken());
+        // Held on the crate until the rifle has settled from the last shot's kick.
+        for (int f = 0; f < 3 * 60 && TargetFinder::wouldStrike(*b->weapon()) != crate; ++f) {
+            ASSERT_TRUE(b->commands().run({"aim-at", std::to_string(p.x), std::to_string(p.y), std::to_string(p.z)}, &error))
+                << error;
+            b->stepFrames(1);
+        }
+        ASSERT_EQ(TargetFinder::wouldStrike(*b->weapon()), crate);
+        ASSERT_TRUE(b->commands().run({"fire"}, &error)) << error;
+        b->stepFrames(2 * 60);  // past the rifle's fire interval and the bolt
+    }
+    EXPECT_TRUE(coin->isBroken()) << coin->hitPoints << " hit points left";
+}
+
+class ShippedArmoury : public FreshGame {};
+
+TEST_F(ShippedArmoury, ASidewaysDragSpinsTheRifleOnTheRackAndItComesToRest) {
+    Runtime& rt = host->runtime();
+    BotCommands cmd(rt, kFrame, [this] { host->frame(kFrame); });
+    std::string error;
+    ASSERT_TRUE(cmd.run({"set-key", "PrivacyPolicy", "int", "1"}, &error)) << error;
+    ASSERT_TRUE(cmd.run({"load", "InAppPurchase"}, &error)) << error;
+    ASSERT_TRUE(cmd.run({"until-scene", "InAppPurchase", "10"}, &error)) << error;
+    ASSERT_TRUE(cmd.run({"frames", "10"}, &error)) << error;
+    GameObject* rifle = rt.FindPath("/Rack/Rifle0/Pose/UndoZ");
+    ASSERT_NE(rifle, nullptr);
+    auto heading = [&] {
+        const Vec3 f = rifle->transform().right();
+        return std::atan2(f.x, f.z) * 57.29578f;
+    };
+    const float before = heading();
+    const Vec3 start = rifle->transform().position();
+    const float rightRise = rifle->transform().right().y, forwardRise = rifle->transform().forward().y;
+    ASSERT_TRUE(cmd.run({"drag", "240", "0"}, &error)) << error;
+    ASSERT_TRUE(cmd.run({"frames", "20"}, &error)) << error;
+    const float spun = heading();
+    EXPECT_GT(std::fabs(std::remainder(spun - before, 360.0f)), 5.0f) << "the drag turned it";
+    ASSERT_TRUE(cmd.run({"wait", "4"}, &error)) << error;
+    const float rest = heading();
+    ASSERT_TRUE(cmd.run({"frames", "30"}, &error)) << error;
+    EXPECT_NEAR(std::remainder(heading() - rest, 360.0f), 0.0f, 0.2f) << "it has come to rest";
+    // Turned about the vertical only, where it hangs.
+    EXPECT_NEAR(rifle->transform().right().y, rightRise, 1e-3f);
+    EXPECT_NEAR(rifle->transform().forward().y, forwardRise, 1e-3f);
+    EXPECT_LT(distance(rifle->transform().position(), start), 1e-3f);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ public:
     PrefabRef spawn;
     static void describe(TypeBuilder<Probe>& t) {
         t.field("label", &Probe::label).field("other", &Probe::other).field("spawn", &Probe::spawn);
-        t.op("Ping", &Probe::Ping).op("SetLabel", &Probe::SetLabel);
+        t.op("Ping", &Probe::Ping).op("SetLabel", &Probe::SetLabel).op("Pair", &Probe::Pair);
     }
     void Awake() override { note("awake"); }
     void OnEnable() override { note("enable"); }
@@ -30,6 +30,7 @@ public:
     void OnDestroy() override { note("destroy"); }
     void Ping() { note("ping"); }
     void SetLabel(std::string s) { label = std::move(s); }
+    void Pair(int i, float f) { label = std::to_string(i) + "/" + std::to_string(f); }
     void note(const std::string& m) { journal().push_back(label + ":" + m); }
     int updates = 0;
 };

@@ -241,6 +241,32 @@ TEST_F(SceneLoader, FieldsOfEveryKindAreSetByName) {
     EXPECT_FALSE(at("/B")->activeSelf());
 }
 
+TEST_F(SceneLoader, ABindingCarriesBothArgumentsOfATwoArgumentOperation) {
+    auto sceneWith = [](const std::string& arg) {
+        return R"({"objects": [{"name": "A", "components": [{"type": "Button", "fields": {"onClick": [
+                   {"target": "/B:Probe", "op": "Pair", "arg": )" + arg + R"(}]}}]},
+                   {"name": "B", "components": [{"type": "Probe"}]}]})";
+    };
+    scene("Bad", sceneWith("[3, 2.5]"));
+    rt->loadSceneNow("Bad");
+    at("/A")->GetComponent<Button>()->click();
+    EXPECT_EQ(at("/B")->GetComponent<Probe>()->label, "3/2.500000");
+    const std::pair<const char*, const char*> bad[] = {{"3", "[a whole number, a number]"},
+                                                       {"[3]", "[a whole number, a number]"},
+                                                       {"[3, 2.5, 1]", "[a whole number, a number]"},
+                                                       {"[\"3\", 2.5]", "expected an integer, found the string"},
+                                                       {"[1.5, 2]", "expected an integer, found the number 1.5"}};
+    for (const auto& [arg, says] : bad) {
+        const std::string error = tryLoad(sceneWith(arg));
+        EXPECT_NE(error.find(says), std::string::npos) << arg << ": " << error;
+        EXPECT_NE(error.find("Button.onClick[0]"), std::string::npos) << arg << ": " << error;
+    }
+    EXPECT_NE(tryLoad(R"({"objects": [{"name": "A", "components": [{"type": "Button", "fields": {"onClick": [
+                   {"target": "/A:Probe", "op": "Pair"}]}}, {"type": "Probe"}]}]})")
+                  .find("Probe.Pair needs an \"arg\""),
+              std::string::npos);
+}
+
 TEST_F(SceneLoader, TemplatesFromAnIncludedLibraryKeepTheirOwnOverrides) {
     dir.write("templates/lib.json", R"({"templates": {"Guard": {"name": "Guard", "tag": "Flesh",
         "components": [{"type": "Probe", "fields": {"label": "guard"}}],
