@@ -301,6 +301,11 @@ const bool registered = [] {
         for (const std::string& p : problems) found += (found.empty() ? "" : "\n            ") + p;
         r.fail(l, "adverts clear of every control and popup, every control on screen and on its own", found);
     });
+    // A replay has these events as the recorded input of their frames (and a tap on a button
+    // as its `press`): sent again they would come twice. A picture changes nothing.
+    ScriptRunner::setReplay(ScriptReplay::Skip, {"mouse-move", "mouse-down", "mouse-up", "click", "wheel", "key-down",
+                                                 "key-up", "key-tap", "screenshot"});
+    ScriptRunner::setReplay(ScriptReplay::Check, {"expect-fullscreen", "expect-layout-clear"});
     return true;
 }();
 

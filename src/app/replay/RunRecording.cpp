@@ -1,13 +1,17 @@
 #include "app/replay/RunRecording.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <map>
 #include <typeinfo>
+#include <unordered_map>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -34,28 +38,95 @@ std::string Hash::hex() const {
 }
 
 namespace {
-uint64_t fileHash(const std::filesystem::path& file, std::vector<char>& buf) {
+// A file's bytes: whole 128-byte runs through Hash::block (read straight into words), the
+// rest and the count as Hash::bytes. 0 for a file that cannot be read.
+uint64_t fileHash(int dirfd, const char* name, std::vector<uint64_t>& buf) {
+    const int fd = ::openat(dirfd, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
     Hash h;
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    if (!in) return 0;
-    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), in)) > 0;) h.bytes(buf.data(), n);
-    std::fclose(in);
+    uint64_t total = 0;
+    const size_t bytes = buf.size() * 8;
+    for (;;) {
+        size_t got = 0;
+        ssize_t n = 0;
+        while (got < bytes && (n = ::read(fd, reinterpret_cast<char*>(buf.data()) + got, bytes - got)) != 0) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            got += static_cast<size_t>(n);
+        }
+        const size_t whole = got / 128 * 128;
+        h.block(buf.data(), whole / 8);
+        total += got;
+        if (got < bytes) {
+            h.bytes(reinterpret_cast<const char*>(buf.data()) + whole, got - whole);
+            break;
+        }
+    }
+    ::close(fd);
+    h.word(total);
     return h.digest();
 }
-}  // namespace
 
-namespace {
-// The data version's cache, a text file: the data folder on the first line, then a line per
-// file, "SIZE MTIME_NS HASH PATH" (decimal, decimal, hex). Read without a JSON parser: it is
-// read on every launch.
+struct Listed {
+    std::string name;  // relative to the data folder, '/' between its parts
+    uint64_t size = 0, mtime = 0;  // bytes; nanoseconds since the epoch
+    int dirfd = -1;    // the folder it is in, open while the list is used
+    std::string leaf;  // its name in that folder
+};
+
+// Every regular file under the folder open as `dirfd` (which it takes), depth first. Folders
+// are read by their handles, so no path is looked up twice. A link to a folder is not
+// followed (a loop would never end); a link to a file counts as the file.
+void listFiles(int dirfd, const std::string& prefix, std::vector<Listed>& out, std::vector<int>& folders) {
+    DIR* d = ::fdopendir(dirfd);
+    if (!d) {
+        ::close(dirfd);
+        return;
+    }
+    const int fd = ::dirfd(d);
+    folders.push_back(::dup(fd));
+    const int mine = folders.back();
+    std::vector<std::string> subfolders;
+    while (const dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        struct stat st {};
+        if (e->d_type == DT_DIR) {
+            subfolders.emplace_back(n);
+            continue;
+        }
+        if (e->d_type == DT_UNKNOWN) {
+            if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (S_ISDIR(st.st_mode)) {
+                subfolders.emplace_back(n);
+                continue;
+            }
+        }
+        if (::fstatat(fd, n, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        out.push_back({prefix + n, static_cast<uint64_t>(st.st_size),
+                       static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000ull + static_cast<uint64_t>(st.st_mtim.tv_nsec),
+                       mine, n});
+    }
+    for (const std::string& sub : subfolders) {
+        const int s = ::openat(fd, sub.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (s >= 0) listFiles(s, prefix + sub + "/", out, folders);
+    }
+    ::closedir(d);
+}
+
+// The data version's cache, a text file: its kind and the data folder on the first line, then
+// a line per file, "SIZE MTIME_NS HASH PATH" (decimal, decimal, hex). Read without a JSON
+// parser: it is read on every launch. A cache of another kind (an older build's hashes) or of
+// another folder is not used.
+constexpr const char* kCacheKind = "data-version 2 ";
 struct CachedFile {
     uint64_t size = 0, mtime = 0, hash = 0;
 };
-std::map<std::string, CachedFile, std::less<>> readCache(const std::filesystem::path& file, const std::string& folder) {
-    std::map<std::string, CachedFile, std::less<>> out;
+std::unordered_map<std::string, CachedFile> readCache(const std::filesystem::path& file, const std::string& folder) {
+    std::unordered_map<std::string, CachedFile> out;
     std::ifstream in(file, std::ios::binary);
     std::string line;
-    if (!in || !std::getline(in, line) || line != folder) return out;
+    if (!in || !std::getline(in, line) || line != kCacheKind + folder) return out;
     while (std::getline(in, line)) {
         CachedFile c;
         const char* p = line.data();
@@ -74,41 +145,36 @@ std::map<std::string, CachedFile, std::less<>> readCache(const std::filesystem::
 
 std::string dataVersion(const std::filesystem::path& dataDir, const std::filesystem::path& cacheFile) {
     namespace fs = std::filesystem;
-    std::vector<fs::path> files;
+    std::vector<Listed> files;
+    std::vector<int> folders;  // open while their files are read
+    if (const int top = ::open(dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); top >= 0)
+        listFiles(top, "", files, folders);
+    std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
     std::error_code ec;
-    // Paths relative to the folder by their text alone: no look-ups on the disk.
-    for (fs::recursive_directory_iterator it(dataDir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back(it->path().lexically_relative(dataDir));
-    std::sort(files.begin(), files.end());
     const std::string folder = fs::absolute(dataDir, ec).lexically_normal().string();
     auto cache = cacheFile.empty() ? decltype(readCache({}, {})){} : readCache(cacheFile, folder);
-    bool changed = false;
+    bool changed = cache.size() != files.size();  // a file gone leaves the cache stale too
     Hash h;
-    std::vector<char> buf;
-    std::string written = folder + "\n";
-    for (const fs::path& f : files) {
-        const std::string name = f.generic_string();
-        struct stat st {};
-        const bool listed = ::stat((dataDir / f).c_str(), &st) == 0;
-        CachedFile now;
-        now.size = static_cast<uint64_t>(st.st_size);
-        now.mtime = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000ull + static_cast<uint64_t>(st.st_mtim.tv_nsec);
-        auto c = cache.find(name);
-        if (listed && c != cache.end() && c->second.size == now.size && c->second.mtime == now.mtime) {
-            now.hash = c->second.hash;
+    std::vector<uint64_t> buf;
+    std::string written = kCacheKind + folder + "\n";
+    for (const Listed& f : files) {
+        uint64_t hash;
+        auto c = cache.find(f.name);
+        if (c != cache.end() && c->second.size == f.size && c->second.mtime == f.mtime) {
+            hash = c->second.hash;
         } else {
-            if (buf.empty()) buf.resize(1 << 16);
-            now.hash = fileHash(dataDir / f, buf);
+            if (buf.empty()) buf.resize(1 << 13);  // 64 KB
+            hash = fileHash(f.dirfd, f.leaf.c_str(), buf);
             changed = true;
         }
-        h.text(name);
-        h.word(now.hash);
-        if (!listed) continue;
+        h.text(f.name);
+        h.word(hash);
         char nums[64];
-        std::snprintf(nums, sizeof nums, "%llu %llu %llx ", static_cast<unsigned long long>(now.size),
-                      static_cast<unsigned long long>(now.mtime), static_cast<unsigned long long>(now.hash));
-        written += nums + name + "\n";
+        std::snprintf(nums, sizeof nums, "%llu %llu %llx ", static_cast<unsigned long long>(f.size),
+                      static_cast<unsigned long long>(f.mtime), static_cast<unsigned long long>(hash));
+        written += nums + f.name + "\n";
     }
+    for (int fd : folders) ::close(fd);
     if (changed && !cacheFile.empty()) {
         // Written aside and renamed, so a reader never meets half a file.
         fs::create_directories(cacheFile.parent_path(), ec);

@@ -5,6 +5,7 @@
 // The replays run through the program, as a player's would.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -165,6 +166,17 @@ TEST(ReplayFiles, TheDataVersionSeesEveryEditThroughItsCache) {
     d.write("other/scenes/a.json", "{\"x\": 3}");
     EXPECT_EQ(replay::dataVersion(d.path() / "other", cache), replay::dataVersion(d.path() / "other"));
     std::ofstream(cache, std::ios::binary) << (data.string() + "\n12 x");
+    EXPECT_EQ(replay::dataVersion(data, cache), edited);
+    // A cache an older build left (its own hashes, under the folder alone) is not taken,
+    // even where every size and time still match.
+    std::string older = fs::absolute(data).lexically_normal().string() + "\n";
+    for (const char* f : {"audio/b.wav", "scenes/a.json"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((data / f).c_str(), &st), 0);
+        const long long mtime = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+        older += std::to_string(st.st_size) + " " + std::to_string(mtime) + " 1 " + f + "\n";
+    }
+    std::ofstream(cache, std::ios::binary) << older;
     EXPECT_EQ(replay::dataVersion(data, cache), edited);
 }
 
