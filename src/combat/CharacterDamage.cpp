@@ -392,6 +392,7 @@ void CharacterDamage::killReport(bool fullForm) {
         return;
     }
     lm->killcounter += 1;
+    lm->storyTargetDown(gameObject().name);
     if (!fullForm) {
         lm->StartRoutine(restoreHudAfterKill(Ref<LevelManager>(lm)));
         return;

@@ -15,6 +15,7 @@ void DailyRewardManage::describe(TypeBuilder<DailyRewardManage>& t) {
     t.field("panell", &DailyRewardManage::panell)
         .field("timer", &DailyRewardManage::timer)
         .field("nextIn", &DailyRewardManage::nextIn)
+        .field("readyLine", &DailyRewardManage::readyLine)
         .field("DayCoin", &DailyRewardManage::DayCoin)
         .field("claimText1", &DailyRewardManage::claimText1)
         .field("claimed", &DailyRewardManage::claimed)
@@ -80,7 +81,12 @@ void DailyRewardManage::Update() {
     bool claimable = false;
     for (size_t i = 0; i < dayButtonCount() && !claimable; ++i)
         if (Button* btn = dayButton(i)) claimable = btn->interactable;
-    frontend::setText(nextIn, claimable ? "Your reward is ready: claim it!" : "Next reward in");
+    // The ready line stands on its own, centred; the wait reads as "Next reward in" and the
+    // time beside it. Without a ready line of its own the card says it where the wait goes.
+    static constexpr const char* kReady = "Your reward is ready: claim it!";
+    const bool ownLine = static_cast<bool>(readyLine);
+    frontend::setText(readyLine, claimable ? kReady : "");
+    frontend::setText(nextIn, claimable ? (ownLine ? "" : kReady) : "Next reward in");
     if (running) {
         frontend::setText(timer, claimable ? std::string() : NextClaimMoment::countdownText(remainingTime));
         return;

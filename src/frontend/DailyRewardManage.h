@@ -46,7 +46,8 @@ private:
     size_t dayButtonCount() const;
 
     Ref<Text> timer;           // countdown text
-    Ref<Text> nextIn;          // the words before the countdown; say the reward is ready instead
+    Ref<Text> nextIn;          // the words before the countdown
+    Ref<Text> readyLine;       // says the reward is ready, centred, while the wait is not shown
     Ref<GameObject> DayCoin;   // parent of the seven day buttons, child i = day i + 1
 };
 

@@ -116,7 +116,10 @@ void WeaponManager::HideAllModels() {
 }
 
 void WeaponManager::ShowAllModels() {
-    for (const Weapon& w : weapons) setActive(w.Model, true);
+    // Every rifle hangs at the one display spot, so showing them all would draw six rifles
+    // through one another: the rack shows again the one being browsed.
+    HideAllModels();
+    setModelActive(count, true);
 }
 
 void WeaponManager::RefreshScore() {

@@ -2,28 +2,34 @@
 
 #include "platform/GameObject.h"
 #include "platform/media/AnimationClips.h"
+#include "platform/ui/Text.h"
 
 namespace scope {
 
 namespace {
 
-void play(const Ref<Image>& panel, const char* clip) {
-    if (Image* i = panel.get())
-        if (auto* clips = i->gameObject().GetComponent<AnimationClips>()) clips->Play(clip);
+// Slides the panel in (open) or out, and turns the arrow on its tab ("Tab" below the panel)
+// to point the way the next tap slides it.
+void slide(const Ref<Image>& panel, bool open) {
+    Image* i = panel.get();
+    if (!i) return;
+    if (auto* clips = i->gameObject().GetComponent<AnimationClips>()) clips->Play(open ? "openTargetPanel" : "closeTargetPanel");
+    if (Transform* tab = i->transform().Find("Tab"))
+        if (auto* arrow = tab->gameObject().GetComponentInChildren<Text>(true)) arrow->text = open ? "<" : ">";
 }
 
 }  // namespace
 
 void TargetPanelTab::toggle(const Ref<Image>& panel) {
     if (!allowInteraction) return;
-    play(panel, open ? "closeTargetPanel" : "openTargetPanel");
     open = !open;
+    slide(panel, open);
 }
 
 Routine TargetPanelTab::showOnStart(const Ref<Image>& panel) {
-    play(panel, "openTargetPanel");
+    slide(panel, true);
     co_await wait(kShowSeconds);
-    play(panel, "closeTargetPanel");
+    slide(panel, false);
     co_await wait(kShowSeconds);
     allowInteraction = true;
 }

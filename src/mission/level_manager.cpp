@@ -204,6 +204,9 @@ void LevelManager::OnEnable() {
 }
 
 void LevelManager::OnDisable() {
+    // The 300 x 250 advert stands beside the level's popups: however the level is left (a
+    // skip, a video's reward, home) it does not stay over the next screen.
+    hideMRec();
     TimelinePlayer* director = playableDirector.get();
     if (!director) return;
     auto& ls = director->stopped;
@@ -267,7 +270,10 @@ void LevelManager::listTargets(const std::vector<std::string>& names, const std:
             const std::vector<GameObject*> kinds = panelRoot->children();
             for (GameObject* kind : kinds) {
                 if (kind->name != names[i]) continue;
-                kind->SetActive(true);
+                const std::int32_t left = i < counts.size() ? counts[i] : 0;
+                // A kind taken down leaves the list; the ones left close up.
+                kind->SetActive(left > 0);
+                if (left <= 0) continue;
                 if (GameObject* slot = entry(targetPanelPositions, panelPlace, "targetPanelPositions")) {
                     kind->transform().localPosition = slot->transform().localPosition;
                     // UI elements are laid out by their rectangles, so the slot's place is
@@ -281,7 +287,6 @@ void LevelManager::listTargets(const std::vector<std::string>& names, const std:
                         to->position = from->position;
                     }
                 }
-                const std::int32_t left = i < counts.size() ? counts[i] : 0;
                 setText(kind, std::to_string(left));
                 panelPlace += 1;
             }
@@ -305,8 +310,11 @@ void LevelManager::showStoryTargets(GameObject* chapter) {
             counts[static_cast<size_t>(at - names.begin())] += 1;
         }
     }
+    storyKinds_ = names;
+    storyLeft_ = counts;
     listTargets(names, counts);
 }
+
 
 void LevelManager::separateChildEnemies(GameObject* enemies) {
     if (!enemies) return;

@@ -289,6 +289,10 @@ public:
     const std::vector<std::string>& targets() const { return *target; }
     bool restricted() const { return restriction; }
     bool failed() const { return levelFail; }
+    // The pause menu, the settings or the info card is open over the level.
+    bool menuOpen() const { return paused || ChangeSettings || infoPause; }
+    // A chapter's target of this kind (its scene name) is down: the TARGETS panel counts it.
+    void storyTargetDown(const std::string& kind);
 
 private:
     friend struct MissionTestAccess;
@@ -322,6 +326,9 @@ private:
     // Shows the panel entry of each kind named, in order, with its count.
     void listTargets(const std::vector<std::string>& names, const std::vector<std::int32_t>& counts);
     void showStoryTargets(GameObject* chapter);
+    // The chapter's kinds and how many of each are left, as the panel lists them.
+    std::vector<std::string> storyKinds_;
+    std::vector<std::int32_t> storyLeft_;
     void separateChildEnemies(GameObject* enemies);
     void activatingEnemies(int quest);
     void lightWithMissionSky(int quest);

@@ -105,8 +105,12 @@ void LevelManager::OpenInfoPanel() {
         infoPause = false;
     } else {
         setActive(questInfoPanel, true);
-        LevelMission* catalogue = mission();
-        setText(questInfoPanel.get(), catalogue ? catalogue->quest : std::string());
+        // A chapter's text was written by InfoPanel; the catalogue's statement is a
+        // level-mode mission's, not the chapter's.
+        if (levelMode()) {
+            LevelMission* catalogue = mission();
+            setText(questInfoPanel.get(), catalogue ? catalogue->quest : std::string());
+        }
         infoPause = true;
     }
 }

@@ -71,11 +71,22 @@ void LevelManager::targetKilled(std::string targetName) {
             DoSpecialAtttack(static_cast<int>(i));
         }
     }
+    if (counted) showTargets();  // the panel shows what is left
     if (!counted && restriction) {
         failBecause(FailCause::WrongTarget);
         StartRoutine(missionFailed());
         levelFail = true;
     }
+}
+
+void LevelManager::storyTargetDown(const std::string& kind) {
+    const std::string name = withoutWhiteSpace(kind);
+    for (size_t i = 0; i < storyKinds_.size(); ++i)
+        if (storyKinds_[i] == name && storyLeft_[i] > 0) {
+            storyLeft_[i] -= 1;
+            listTargets(storyKinds_, storyLeft_);
+            return;
+        }
 }
 
 void LevelManager::escapedTarget(std::string targetName) {

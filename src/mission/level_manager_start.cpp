@@ -81,6 +81,9 @@ void LevelManager::Start() {
         showMissionArrow(Tutorial_Yes ? -1 : questId);
         // The tutorial is played by day under the city's own sun, whatever mission is stored.
         if (!Tutorial_Yes) lightWithMissionSky(questId);
+        // The HUD waits for the statement from the first frame: an advert shown on the way in
+        // (a restart's) holds the game still, and with it the statement, for its 5 s.
+        if (!Tutorial_Yes) hideHudBehindStatement();
         timeLeft = 1500;
         return;
     }

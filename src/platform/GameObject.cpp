@@ -49,6 +49,18 @@ Vec3 Transform::lossyScale() const {
     return s;
 }
 
+void Transform::worldPlacement(Vec3& p, Quat& q, Vec3& s) const {
+    p = localPosition;
+    q = localRotation;
+    s = localScale;
+    for (const GameObject* o = owner_->parent_; o; o = o->parent_) {
+        const Transform& t = o->transform_;
+        p = t.localPosition + t.localRotation * scale(p, t.localScale);
+        q = t.localRotation * q;
+        s = scale(s, t.localScale);
+    }
+}
+
 void Transform::setPosition(Vec3 world) {
     Transform* p = parent();
     localPosition = p ? p->InverseTransformPoint(world) : world;

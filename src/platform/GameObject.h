@@ -49,6 +49,8 @@ public:
     Vec3 localEulerAngles() const { return localRotation.eulerAngles(); }
     void setLocalEulerAngles(Vec3 e) { localRotation = Quat::euler(e); }
     Vec3 lossyScale() const;
+    // The three above in one walk up the parents, each exactly as its own call gives it.
+    void worldPlacement(Vec3& position, Quat& rotation, Vec3& lossyScale) const;
 
     Vec3 forward() const { return rotation() * Vec3::forward(); }
     Vec3 right() const { return rotation() * Vec3::right(); }

@@ -395,10 +395,13 @@ void Runtime::frame(float unscaledDt) {
     inFrame_ = true;
     // The frame's clock moves first, so that anything started during this frame (also by
     // the creation moments of a freshly loaded scene) measures its waits from this frame.
+    bool covered = false;
+    for (auto* s : systems_) covered = covered || s->coversGame();
+    const float scale = covered ? 0.0f : time_.timeScale();
     time_.unscaledDeltaTime = unscaledDt;
-    time_.deltaTime = unscaledDt * time_.timeScale();
+    time_.deltaTime = unscaledDt * scale;
     time_.unscaledTime += unscaledDt;
-    time_.time += static_cast<double>(unscaledDt) * time_.timeScale();
+    time_.time += static_cast<double>(unscaledDt) * scale;
     ++time_.frameCount;
     audio_.now = time_.unscaledTime;
     scheduler_.gameTime = time_.time;

@@ -18,6 +18,10 @@ public:
     virtual void sceneUnloading(Runtime&) {}
     // A new scene has been built and its creation moments ran.
     virtual void sceneLoaded(Runtime&) {}
+    // Something of this system's fills the screen over the game (a full-screen advert): a
+    // phone suspends the game under it, so while any system says so game time stands still
+    // whatever the time scale (real time goes on).
+    virtual bool coversGame() const { return false; }
 };
 
 }  // namespace scope

@@ -1,5 +1,7 @@
 #include "world/CutsceneManager.h"
 
+#include "world/MissionLink.h"
+
 namespace scope {
 SCOPE_REGISTER(CutsceneManager);
 
@@ -10,6 +12,9 @@ void CutsceneManager::describe(TypeBuilder<CutsceneManager>& t) {
         .field("scene", &CutsceneManager::scene);
     t.op("StartCutscene", &CutsceneManager::StartCutscene);
 }
+
+void CutsceneManager::OnEnable() { MissionLink::viewTaken(true); }
+void CutsceneManager::OnDisable() { MissionLink::viewTaken(false); }
 
 void CutsceneManager::StartCutscene(int quest, float time) {
     if (quest < 0 || static_cast<size_t>(quest) >= scene.size() || !scene[static_cast<size_t>(quest)].initialPoint) {

@@ -1,7 +1,7 @@
 #pragma once
 // A camera fly-in towards a mission's actor: StartCutscene shows the camera at the mission's
 // starting point, flies it towards the actor for `time` - 0.5 s, holds it still for 1 s and
-// hides it again (all in game time).
+// hides it again (all in game time). The HUD hides while it shows.
 #include <vector>
 
 #include "platform/Runtime.h"
@@ -31,6 +31,9 @@ public:
     std::vector<Scenes> scene;  // scene-set; one entry per mission index
 
     static void describe(TypeBuilder<CutsceneManager>& t);
+    // While the fly-in shows, the view is not the player's: no HUD over it.
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     // Plays the fly-in of mission `quest` lasting `time` seconds of game time.

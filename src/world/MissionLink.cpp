@@ -38,4 +38,15 @@ std::optional<int> MissionLink::currentQuest() {
     return lm->questId;
 }
 
+void MissionLink::viewTaken(bool taken) {
+    LevelManager* lm = LevelManager::inst.get();
+    if (!lm) return;
+    if (taken) {
+        lm->hideGUI();
+        return;
+    }
+    const bool inPlay = lm->startLevel && !lm->failed() && !lm->menuOpen();
+    if (inPlay) lm->showGUI();
+}
+
 }  // namespace scope

@@ -30,6 +30,10 @@ public:
     static bool gameOver(const Ref<LevelManager>& manager);
     // The live controller's mission index; nullopt when no controller is live.
     static std::optional<int> currentQuest();
+    // A camera of the level's own (a fly-in) takes over the view, or gives it back: the HUD
+    // goes while it shows, and comes back after it if the mission is still being played and
+    // no popup is open.
+    static void viewTaken(bool taken);
 };
 
 }  // namespace scope

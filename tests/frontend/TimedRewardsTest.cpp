@@ -176,10 +176,11 @@ protected:
                     R"(", "components": [{"type": "Image"}, {"type": "Button"}]})";
         scene("MainMenu", R"({"objects": [
             {"name": "Daily", "components": [{"type": "DailyRewardManage", "fields": {
-                "myImage": "/Bar:Image", "timer": "/Timer:Text", "nextIn": "/NextIn:Text", "DayCoin": "/Days", "claimText1": "/Claim:Text"}}]},
+                "myImage": "/Bar:Image", "timer": "/Timer:Text", "nextIn": "/NextIn:Text", "readyLine": "/Ready:Text", "DayCoin": "/Days", "claimText1": "/Claim:Text"}}]},
             {"name": "Bar", "components": [{"type": "Image"}]},
             {"name": "Timer", "components": [{"type": "Text"}]},
             {"name": "NextIn", "components": [{"type": "Text"}]},
+            {"name": "Ready", "components": [{"type": "Text"}]},
             {"name": "Claim", "components": [{"type": "Text"}]},
             {"name": "Days", "children": [)" + days + "]}]}");
     }
@@ -194,15 +195,17 @@ TEST_F(Calendar, AMomentSixtyHoursAwayShowsTwelveHoursAndAFullBar) {
         << "a full bar, less one frame";
     EXPECT_TRUE(day(1)->interactable) << "a fresh cycle's first day is claimable while the countdown runs";
     for (int n = 2; n <= 7; ++n) EXPECT_FALSE(day(n)->interactable);
-    // While a day can be claimed the card says so rather than counting down to it.
+    // While a day can be claimed the card says so on its own line rather than counting down.
     EXPECT_EQ(comp<Text>("/Timer")->text, "");
-    EXPECT_EQ(comp<Text>("/NextIn")->text, "Your reward is ready: claim it!");
+    EXPECT_EQ(comp<Text>("/NextIn")->text, "");
+    EXPECT_EQ(comp<Text>("/Ready")->text, "Your reward is ready: claim it!");
     // Once it is claimed, the day-long countdown to the next one shows.
     comp<DailyRewardManage>("/Daily")->AvailDailyReward();
     frames(1);
     const std::string text = comp<Text>("/Timer")->text;
     EXPECT_TRUE(std::regex_match(text, std::regex("0 : 0 : 0|23 : 59 : 59"))) << text;
     EXPECT_EQ(comp<Text>("/NextIn")->text, "Next reward in");
+    EXPECT_EQ(comp<Text>("/Ready")->text, "");
 }
 
 // A claim moment in the year 2500 would overflow the clock and open the next day at once:

@@ -49,11 +49,16 @@ TEST_F(LevelManagerTest, SetUpFillsObjectivesAndTargetPanelInSlotOrder) {
     EXPECT_TRUE(active("/Popups/Info"));
     EXPECT_EQ(textAt("/Popups/Info"), "Both guards and the driver.");
     EXPECT_EQ(rt->time().timeScale(), 0.0f);
-    // The panel is not refreshed by kills.
+    // Kills count down on the panel; a kind taken down leaves it and the rest close up.
     m.AfterStartok();
     m.StartOk();
     m.targetKilled("Guard");
-    EXPECT_EQ(textAt("/HUD/TargetPanel/Guard"), "2");
+    EXPECT_EQ(textAt("/HUD/TargetPanel/Guard"), "1");
+    m.targetKilled("Guard");
+    EXPECT_FALSE(active("/HUD/TargetPanel/Guard"));
+    EXPECT_TRUE(active("/HUD/TargetPanel/Driver"));
+    EXPECT_EQ(textAt("/HUD/TargetPanel/Driver"), "1");
+    EXPECT_EQ(at("/HUD/TargetPanel/Driver")->GetComponent<UIRect>()->position, (Vec2{10, 0}));
 }
 
 TEST_F(LevelManagerTest, PlayStartPlacesThePlayerAndWakesOnlyTheMissionsGroup) {

@@ -16,11 +16,16 @@ namespace scope {
 
 namespace {
 
-std::string withoutSpaces(const std::string& s) {
-    std::string out;
-    for (char c : s)
-        if (!std::isspace(static_cast<unsigned char>(c))) out += c;
-    return out;
+// Whether `name` with its white space left out reads `target`; the bot asks for every NPC it
+// watches on every frame, so nothing is copied.
+bool readsWithoutSpaces(const std::string& name, const std::string& target) {
+    size_t at = 0;
+    for (char c : name) {
+        if (std::isspace(static_cast<unsigned char>(c))) continue;
+        if (at == target.size() || target[at] != c) return false;
+        ++at;
+    }
+    return at == target.size();
 }
 
 int preference(LocationDamage::BodyPart p) {
@@ -47,11 +52,10 @@ void TargetFinder::remember(GameObject* group) {
 }
 
 bool TargetFinder::objectiveOpen(const LevelManager& lm, const std::string& npcName) {
-    const std::string name = withoutSpaces(npcName);
     const std::vector<std::string>& names = lm.targets();
     const std::vector<std::int32_t>& counts = *lm.Amount;
     for (size_t i = 0; i < names.size() && i < counts.size(); ++i)
-        if (counts[i] >= 1 && names[i] == name) return true;
+        if (counts[i] >= 1 && readsWithoutSpaces(npcName, names[i])) return true;
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/script/CommandJournal.h"
@@ -11,6 +12,12 @@
 #include "platform/ui/Slider.h"
 
 namespace scope {
+
+namespace {
+// A tap may wander this share of the screen's shorter side (about 22 pixels at 720p, a
+// fingertip's wobble) between press and release; further, it is a drag.
+constexpr float kTapReach = 0.03f;
+}  // namespace
 
 std::vector<std::string> DesktopInput::keyNames(int k) {
     switch (k) {
@@ -77,6 +84,8 @@ void DesktopInput::press(Vec2 p, Runtime& rt, const OverlayTaps& overlay, Vec2 s
     controlRect_ = hit.controlRect;
     if (hit.button) {
         button_ = hit.button;
+        pressPos_ = p;
+        tapReach_ = kTapReach * std::min(screen.x, screen.y);
         hit.button->pressedLook = hit.button->tappable();
     } else if (hit.slider) {
         slider_ = hit.slider;
@@ -90,7 +99,15 @@ void DesktopInput::press(Vec2 p, Runtime& rt, const OverlayTaps& overlay, Vec2 s
 void DesktopInput::drag(Vec2 p) {
     if (gameTouch_) delta_ = delta_ + (p - pos_);
     pos_ = p;
-    if (Button* b = button_.get()) b->pressedLook = controlRect_.contains(p) && b->tappable();
+    if (Button* b = button_.get()) {
+        const Vec2 moved = p - pressPos_;
+        if (moved.x * moved.x + moved.y * moved.y > tapReach_ * tapReach_) {
+            b->pressedLook = false;  // a drag, not a tap: this press clicks nothing
+            button_ = nullptr;
+        } else {
+            b->pressedLook = controlRect_.contains(p) && b->tappable();
+        }
+    }
     if (slider_) slideTo(p);
 }
 

@@ -6,8 +6,10 @@
 //   that lands on the UI (a button, slider or any image that takes raycasts) or on an
 //   overlay is the UI's: the game sees no touch for it.
 // - UI: the press goes to the topmost raycast target's button or slider. A button shows its
-//   pressed look while the pointer stays on it and is clicked on release over it; a slider
-//   follows the pointer while it is held.
+//   pressed look while the pointer stays on it and is clicked on release over it, if the
+//   pointer stayed within a tap's reach of where it went down (a drag that happens to start
+//   on a button, the player still looking about, is no tap); a slider follows the pointer
+//   while it is held.
 // - Keys: Space is "fire" and "space", R "reload" and "r", Esc "escape", keypad 4 / 6
 //   "keypad4" / "keypad6"; letters, digits and arrows by name. The right button is the
 //   key "zoom" (held: the scope); the wheel adds its notches to scrollDelta (positive away
@@ -67,6 +69,8 @@ private:
     Ref<Button> button_;
     Ref<Slider> slider_;
     Rect controlRect_;
+    Vec2 pressPos_;         // where a button press went down
+    float tapReach_ = 0;    // pixels the pointer may move and still tap
     bool overlayPress_ = false;
     OverlayTaps::Area overlayArea_;
     std::uint32_t pressesFrom_ = 0;  // SDL ticks; earlier presses are dropped

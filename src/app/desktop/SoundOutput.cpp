@@ -341,6 +341,17 @@ struct SoundOutput::Impl {
         return {};
     }
 
+    // Once the context is made, before any frame: the voices, the world's acoustics, and every
+    // clip starting to load, so that no frame pays for setting up.
+    void prepare() {
+        for (auto& v : voices) alGenSources(1, &v.source);
+        efx = alcIsExtensionPresent(device, "ALC_EXT_EFX");
+        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+        alSpeedOfSound(kSpeedOfSound);
+        alDopplerFactor(1);
+        loadAll();
+    }
+
     // Every clip in the folders starts loading at once, so a level's first sounds are ready.
     void loadAll() {
         for (const auto& dir : folders) {
@@ -583,6 +594,7 @@ bool SoundOutput::open(DebugLog& log) {
     ALCint freq = 44100;
     alcGetIntegerv(d.device, ALC_FREQUENCY, 1, &freq);
     d.rate = freq;
+    d.prepare();
     return true;
 }
 
@@ -611,6 +623,7 @@ bool SoundOutput::openOffline(DebugLog& log, int sampleRate, bool floatSamples) 
     d.offline = true;
     d.floatSamples = floatSamples;
     d.rate = sampleRate;
+    d.prepare();
     return true;
 }
 
@@ -698,14 +711,6 @@ void SoundOutput::update(Runtime& rt, const CameraView& listener) {
     plays.swap(mixer.played);
     if (!d.context) return;
     alcMakeContextCurrent(d.context);
-    if (d.voices[0].source == 0) {
-        for (auto& v : d.voices) alGenSources(1, &v.source);
-        d.efx = alcIsExtensionPresent(d.device, "ALC_EXT_EFX");
-        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-        alSpeedOfSound(kSpeedOfSound);
-        alDopplerFactor(1);
-        d.loadAll();
-    }
 
     // The frame's real length, for velocities and the duck's glide.
     double dt = d.lastNow < 0 ? 0 : mixer.now - d.lastNow;

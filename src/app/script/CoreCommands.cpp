@@ -7,6 +7,7 @@
 
 #include "app/script/ScriptPath.h"
 #include "app/script/ScriptRunner.h"
+#include "platform/media/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -214,6 +215,14 @@ const bool registered = [] {
         GameObject* o = r.object(l, l.args[1]);
         json found = readScriptField(o, l.args[2]);
         if (!sameValue(parseValue(l.args[3]), found)) r.fail(l, l.args[2] + " = " + l.args[3], found.dump());
+    });
+    add("expect-view", 1, 1, "expect-view PATH", [](ScriptRunner& r, const ScriptLine& l) {
+        GameObject* want = r.object(l, l.args[1]);
+        Camera* cam = Camera::current(r.runtime());
+        if (!cam) r.fail(l, "the view drawn by the camera at " + l.args[1], "no camera draws");
+        for (const GameObject* o = &cam->gameObject(); o; o = o->parent())
+            if (o == want) return;
+        r.fail(l, "the view drawn by the camera at " + l.args[1], "drawn by " + scriptPathOf(cam->gameObject()));
     });
     add("expect-time-scale", 1, 1, "expect-time-scale VALUE", [](ScriptRunner& r, const ScriptLine& l) {
         double want = r.number(l, l.args[1]);

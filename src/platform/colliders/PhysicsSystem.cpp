@@ -494,10 +494,11 @@ void PhysicsSystem::fixedStep(Runtime&, float dt) {
         if (!c) continue;  // cannot happen: colliders leave the table before they die
         GameObject& go = c->gameObject();
         const Transform& t = go.transform();
-        const Vec3 s = t.lossyScale();
+        // Every collider is looked at every step: its placement in one walk up the parents.
+        Vec3 p, s;
+        Quat r;
+        t.worldPlacement(p, r, s);
         const Collider::Shape sh = c->shape();
-        const Vec3 p = t.position();
-        const Quat r = t.rotation();
         const bool shapeChanged = s != e.scale || !(sh == e.shape) || c->center != e.center;
         const bool poseChanged = p != e.position || r != e.rotation;
         if (!e.id.isSet() || shapeChanged) {

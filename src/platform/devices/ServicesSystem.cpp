@@ -90,4 +90,6 @@ void ServicesSystem::pollEvents(Runtime& rt) {
     ads_.update(now);
 }
 
+bool ServicesSystem::coversGame() const { return ads_.shownFormat().has_value(); }
+
 }  // namespace scope

@@ -65,6 +65,8 @@ public:
     static std::string newRunId(Runtime& rt, std::uint64_t launch);
 
     void pollEvents(Runtime& rt) override;
+    // A full-screen advert is on screen.
+    bool coversGame() const override;
 
 private:
     AnalyticsLog log_;

@@ -214,7 +214,7 @@ TEST_F(DesktopInputTest, TheSecondClickOfADoubleClickThatEndedAScreenDoesNotReac
     EXPECT_FALSE(bannerShown());
 }
 
-TEST_F(DesktopInputTest, ButtonClicksOnReleaseOverItAndGivesTheGameNoTouch) {
+TEST_F(DesktopInputTest, ButtonClicksOnATapReleasedOverItAndGivesTheGameNoTouch) {
     auto* b = at("/Canvas/Hide")->GetComponent<Button>();
     // Pressed, dragged off and released elsewhere: no click.
     send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 680));
@@ -225,6 +225,16 @@ TEST_F(DesktopInputTest, ButtonClicksOnReleaseOverItAndGivesTheGameNoTouch) {
     EXPECT_TRUE(bannerShown());
     EXPECT_TRUE(frame().empty()) << "a press on the UI is not a touch for the game";
 
+    // A drag that starts on the button and ends on it, 150 px on (a player still looking
+    // about when a popup came up under the pointer): no click, however it ends.
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 20, 700));
+    send(motion(100, 690, 80, -10));
+    EXPECT_FALSE(b->pressedLook) << "a drag shows no pressed look";
+    send(motion(170, 650, 70, -40));
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 170, 650));
+    EXPECT_TRUE(bannerShown());
+
+    // A tap that wobbles a little still clicks.
     send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 680));
     send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 60, 690));
     EXPECT_FALSE(b->pressedLook);
