@@ -6,6 +6,7 @@
 #include "combat/Manager.h"
 #include "kit/ArrowProjectile.h"
 #include "kit/BodyRemover.h"
+#include "kit/Impacts.h"
 #include "kit/MapMarker.h"
 #include "kit/NpcAttack.h"
 #include "kit/NpcController.h"
@@ -174,7 +175,8 @@ void CharacterDamage::Update() {
             if (GameObject* dropped = gunInst.get()) runtime().Destroy(dropped);
         }
         ragdollState = true;
-    } else if (ragdollActive && ragdollState) {
+    } else if (ragdollActive && ragdollState && !ImpactRecord::beatShown(runtime())) {
+        // (While the bullet camera holds the strike's picture the body waits to go loose.)
         // Ragdoll physics: the bones fall freely and the gun drops.
         CapsuleCollider* capsule = ai ? ai->playerCapsule() : nullptr;
         if (ai && capsule && capsule->gameObject().activeInHierarchy())
@@ -250,6 +252,11 @@ Routine CharacterDamage::ApplyForce(Rigidbody* body, float force) {
     co_await scope::wait(0.02);
     // Normal speed again after any slow motion of the kill (bullet camera or bullet time).
     runtime().time().setTimeScale(1, "kill shot");
+    // The push comes when the body goes loose, after the bullet camera's held strike.
+    if (ImpactRecord::beatShown(runtime())) {
+        while (ImpactRecord::beatShown(runtime())) co_await nextFrame();
+        co_await nextFrame();  // Update has let the bodies go by then
+    }
     if (explosionCheck) {
         Vec3 from = attackerPos2 - Vec3::up() * kBlastDepth;
         Vec3 away = (transform().position() - from).normalized();

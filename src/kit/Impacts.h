@@ -79,6 +79,12 @@ public:
     void beatAt(float shown) { beat_.shown = shown; }
     void endBeat() { beat_.on = false; }
     const Beat& beat() const { return beat_; }
+    // Whether `rt`'s scene shows a beat now: a kill's fall waits for it to end, so the fall
+    // camera that follows sees the body go down.
+    static bool beatShown(Runtime& rt) {
+        const ImpactRecord* r = find(rt);
+        return r && r->beat_.on;
+    }
 
     // Bursts still under way at game time `now`.
     std::vector<Burst> bursts(double now) const;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/Impacts.h"
 #include "kit/NpcAttack.h"
 #include "kit/NpcController.h"
 #include "platform/colliders/Rigidbody.h"
@@ -307,7 +308,10 @@ void PersonFigure::Update() {
     target.lean -= 6 * kick_;
     target.shoulder[1] += 10 * kick_;
 
-    blend_ = std::min(1.0f, blend_ + (blendTime_ > 0 ? dt / blendTime_ : 1));
+    // A fall waits while the bullet camera holds the strike's picture: the fall camera then
+    // shows it from the start, not a body already lying.
+    bool fallWaits = stance_ == Stance::Dead && blend_ < 1 && ImpactRecord::beatShown(runtime());
+    if (!fallWaits) blend_ = std::min(1.0f, blend_ + (blendTime_ > 0 ? dt / blendTime_ : 1));
     // Falling accelerates; other changes ease in and out.
     float w = stance_ == Stance::Dead ? blend_ * blend_ : blend_ * blend_ * (3 - 2 * blend_);
     const Pose posed = Pose::lerp(from_, target, w);

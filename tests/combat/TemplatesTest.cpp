@@ -5,6 +5,7 @@
 #include "combat/BulletCamShot.h"
 #include "kit/Impacts.h"
 #include "kit/KitHooks.h"
+#include "kit/PersonFigure.h"
 #include "kit/BodyRemover.h"
 #include "kit/WeaponController.h"
 #include "platform/colliders/Rigidbody.h"
@@ -217,6 +218,43 @@ TEST_F(Templates, ABulletCameraKillShowsItsImpactOnArrivalHoldsItAndTakesOnePhot
         EXPECT_TRUE(stepUntil([&] { return !holding; }, 5, "the hold to end"));
         EXPECT_EQ(record->killPhotos(), ++photos) << "one photo for each kill, however long the hold";
     }
+}
+
+TEST_F(Templates, TheFallCameraSeesTheBodyFallAfterTheHeldStrike) {
+    playLevel({instance("NpcEnemy", "Target", {0, 0, 0})});
+    std::vector<LocationDamage*> parts;
+    at("/Target")->GetComponentsInChildren(parts);
+    for (auto* p : parts) p->armSpecialAttack();
+    auto* figure = at("/Target")->GetComponentInChildren<PersonFigure>();
+    ASSERT_NE(figure, nullptr);
+    fireAt(at("/Target/Chest")->transform().position());
+    Ref<CharacterDamage> npcDamage(damageOf("Target"));
+    ASSERT_TRUE(stepUntil([&] { return !npcDamage || npcDamage->isDead(); }, 60, "the target to die"));
+    frames(2);
+    ImpactRecord* record = ImpactRecord::find(*rt);
+    ASSERT_TRUE(record && record->beat().on);
+    Ref<BulletCamHold> hold(rt->FindObjectOfType<BulletCamHold>());
+    ASSERT_TRUE(hold);
+    ASSERT_TRUE(stepUntil([&] { return !record->beat().on; }, 2, "the beat to end"));
+    // The fall camera's first frame: the person still stands, and the head collider with him.
+    EXPECT_EQ(figure->stance(), Stance::Dead);
+    EXPECT_LT(figure->pose().lie, 10.0f) << "the fall waited for the held strike";
+    EXPECT_GT(at("/Target/Head")->transform().position().y, 1.4f);
+    ASSERT_TRUE(stepUntil([&] { return !hold; }, 5, "the hold to end"));
+    EXPECT_GT(figure->pose().lie, 80.0f) << "lying by the end of the fall camera";
+    EXPECT_LT(at("/Target/Head")->transform().position().y, 0.6f);
+}
+
+TEST_F(Templates, ARagdollGoesLooseOnlyOnceTheHeldStrikeEnds) {
+    playLevel({instance("NpcEnemy", "Guard", {0, 0, 0})});
+    CharacterDamage* cd = damageOf("Guard");
+    ImpactRecord::of(*rt).startBeat(rt->time().time, 0.5f);
+    cd->ragdollActive = true;
+    frames(3);
+    for (auto& b : cd->ragdollBodies()) EXPECT_TRUE(b->isKinematic) << "held with the picture";
+    ImpactRecord::of(*rt).endBeat();
+    frames(1);
+    for (auto& b : cd->ragdollBodies()) EXPECT_FALSE(b->isKinematic);
 }
 
 TEST_F(Templates, ALevelLeftInTheMiddleOfTheBeatStartsTheNextWithoutOne) {

@@ -178,16 +178,18 @@ TEST(PeopleViews, EachRifleLooksLikeItselfAtTheHipAndThroughItsScope) {
 TEST(PeopleViews, TheBulletCameraFollowsTheShotToTheFall) {
     TempDir profile;
     const std::string dir = out();
-    for (const char* f : {"/bullet-approach.png", "/bullet-impact.png", "/bullet-fall.png"}) std::filesystem::remove(dir + f);
+    for (const char* f : {"/bullet-approach.png", "/bullet-impact.png", "/bullet-fall-start.png", "/bullet-fall.png", "/bullet-fall-lying.png"}) std::filesystem::remove(dir + f);
     play(profile,
          "set-key PrivacyPolicy int 1\nset-key LevelMode int 1\nset-key StoryMode int 0\nset-key Quest int 2\n"
          "load MainScene\nuntil-scene MainScene 5\nframes 2\nclick /PopupCanvas/InfoPopUp/OkButton\nframes 1\n"
          "click /PopupCanvas/AfterOKPanel/StartButton\nframes 1\nuntil-active /HUDCanvas/TouchControls 10\n"
          "wheel 1\nframes 1\naim /Accountant/Head\nframes 1\nkey-tap Space\nframes 15\n"
          "screenshot " + dir + "/bullet-approach.png\nwait 2.5\n"
-         "screenshot " + dir + "/bullet-impact.png\nuntil-log FireOff 30\nwait 0.7\n"
-         "screenshot " + dir + "/bullet-fall.png\n");
-    for (const char* f : {"/bullet-approach.png", "/bullet-impact.png", "/bullet-fall.png"}) {
+         "screenshot " + dir + "/bullet-impact.png\nuntil-log FireOff 30\nwait 0.6\n"
+         "screenshot " + dir + "/bullet-fall-start.png\nwait 0.45\n"
+         "screenshot " + dir + "/bullet-fall.png\nwait 0.75\n"
+         "screenshot " + dir + "/bullet-fall-lying.png\n");
+    for (const char* f : {"/bullet-approach.png", "/bullet-impact.png", "/bullet-fall-start.png", "/bullet-fall.png", "/bullet-fall-lying.png"}) {
         Picture p = load(dir + f);
         if (p.rgb.empty()) continue;
         // Not the scope's black mask: the bullet camera's open view.
