@@ -381,13 +381,11 @@ void WeaponManager::Buy(GameObject*) { PlayButtonClickSound(); }
 
 void WeaponManager::play() {
     StoredSettings& s = runtime().settings();
-    if (s.HasKey(keys::Playone)) {
-        s.SetInt(keys::SelectedWeapon, count);
-    } else {
-        // The first use ever always takes the first rifle.
-        count = 0;
-        s.SetInt(keys::SelectedWeapon, 0);
-    }
+    // The rifle on show is the one carried, the first use included: a player who picked an
+    // owned rifle expects it in the mission. Only a rifle not owned falls back to the first.
+    const Weapon* w = shown();
+    if (!w || !w->Unlocked) count = 0;
+    s.SetInt(keys::SelectedWeapon, count);
     PlayButtonClickSound();
     s.SetInt(keys::Playone, 1);
     setActive(MainPNL, false);
