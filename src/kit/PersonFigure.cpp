@@ -323,6 +323,7 @@ void PersonFigure::Update() {
         laidOut_ = true;
     }
 
+    if (hold == Hold::dead) holdBodies(fallWaits);
     if (ragdolling()) {
         if (hold == Hold::dead && zones_[2]) {
             // A corpse: the fall is played where its loose chest body went.
@@ -337,6 +338,28 @@ void PersonFigure::Update() {
     loose_ = false;
     placeParts();
     placeColliders();
+}
+
+void PersonFigure::holdBodies(bool still) {
+    // A corpse's push waits with its drawn fall: still while the strike is held, then on at
+    // the speeds its bodies had, so the fall camera sees it go down where the person stood.
+    if (still == holdingBodies_) return;
+    holdingBodies_ = still;
+    for (size_t z = 0; z < kHitZoneCount; ++z) {
+        Rigidbody* rb = bodies_[z].get();
+        if (!rb) continue;
+        if (still && !rb->isKinematic) {
+            heldVelocity_[z] = rb->velocity();
+            heldSpin_[z] = rb->angularVelocity();
+            rb->setKinematic(true);
+            heldBodies_ |= 1u << z;
+        } else if (!still && (heldBodies_ & (1u << z))) {
+            rb->setKinematic(false);
+            rb->setVelocity(heldVelocity_[z]);
+            rb->setAngularVelocity(heldSpin_[z]);
+        }
+    }
+    if (!still) heldBodies_ = 0;
 }
 
 void PersonFigure::placeParts() {

@@ -90,6 +90,7 @@ private:
     bool ragdolling();
     void followBodies();
     void addPiece(BodyPart anchor, const char* mesh, Color c, Vec3 offset, Vec3 size);
+    void holdBodies(bool still);
 
     std::array<Ref<GameObject>, kBodyPartCount> parts_;
     std::vector<Piece> pieces_;
@@ -110,6 +111,10 @@ private:
     std::array<Placement, kBodyPartCount> inBody_{};
     std::array<int, kBodyPartCount> bodyOf_{};
     bool loose_ = false;
+    // A corpse's bodies held still while its fall waits, and the speeds they go on with.
+    std::array<Vec3, kHitZoneCount> heldVelocity_{}, heldSpin_{};
+    unsigned heldBodies_ = 0;  // a bit for each zone held
+    bool holdingBodies_ = false;
 };
 
 }  // namespace scope

@@ -221,28 +221,43 @@ TEST_F(Templates, ABulletCameraKillShowsItsImpactOnArrivalHoldsItAndTakesOnePhot
 }
 
 TEST_F(Templates, TheFallCameraSeesTheBodyFallAfterTheHeldStrike) {
-    playLevel({instance("NpcEnemy", "Target", {0, 0, 0})});
-    std::vector<LocationDamage*> parts;
-    at("/Target")->GetComponentsInChildren(parts);
-    for (auto* p : parts) p->armSpecialAttack();
-    auto* figure = at("/Target")->GetComponentInChildren<PersonFigure>();
-    ASSERT_NE(figure, nullptr);
-    fireAt(at("/Target/Chest")->transform().position());
-    Ref<CharacterDamage> npcDamage(damageOf("Target"));
-    ASSERT_TRUE(stepUntil([&] { return !npcDamage || npcDamage->isDead(); }, 60, "the target to die"));
-    frames(2);
-    ImpactRecord* record = ImpactRecord::find(*rt);
-    ASSERT_TRUE(record && record->beat().on);
-    Ref<BulletCamHold> hold(rt->FindObjectOfType<BulletCamHold>());
-    ASSERT_TRUE(hold);
-    ASSERT_TRUE(stepUntil([&] { return !record->beat().on; }, 2, "the beat to end"));
-    // The fall camera's first frame: the person still stands, and the head collider with him.
-    EXPECT_EQ(figure->stance(), Stance::Dead);
-    EXPECT_LT(figure->pose().lie, 10.0f) << "the fall waited for the held strike";
-    EXPECT_GT(at("/Target/Head")->transform().position().y, 1.4f);
-    ASSERT_TRUE(stepUntil([&] { return !hold; }, 5, "the hold to end"));
-    EXPECT_GT(figure->pose().lie, 80.0f) << "lying by the end of the fall camera";
-    EXPECT_LT(at("/Target/Head")->transform().position().y, 0.6f);
+    // One who dies in place (the drawn fall) and one a corpse replaces (a loose, pushed body).
+    playLevel({instance("NpcEnemy", "Target", {0, 0, 0}), instance("NpcEnemyReplaced", "Other", {6, 0, 0})});
+    for (const std::string n : {"/Target", "/Other"}) {
+        SCOPED_TRACE(n);
+        std::vector<LocationDamage*> parts;
+        at(n)->GetComponentsInChildren(parts);
+        for (auto* p : parts) p->armSpecialAttack();
+        const Vec3 stood = at(n)->transform().position();
+        fireAt(at(n + "/Chest")->transform().position());
+        Ref<CharacterDamage> npcDamage(damageOf(n.substr(1)));
+        ASSERT_TRUE(stepUntil([&] { return !npcDamage || npcDamage->isDead(); }, 60, "the target to die"));
+        frames(2);
+        ImpactRecord* record = ImpactRecord::find(*rt);
+        ASSERT_TRUE(record && record->beat().on);
+        Ref<BulletCamHold> hold(rt->FindObjectOfType<BulletCamHold>());
+        ASSERT_TRUE(hold);
+        ASSERT_TRUE(stepUntil([&] { return !record->beat().on; }, 2, "the beat to end"));
+        PersonFigure* figure = nullptr;
+        if (GameObject* t = find(n)) figure = t->GetComponentInChildren<PersonFigure>();
+        for (GameObject* r : rt->roots())
+            if (r->name == "Corpse") figure = r->GetComponent<PersonFigure>();
+        ASSERT_NE(figure, nullptr);
+        Ref<PersonFigure> victim(figure);
+        auto head = [&] { return figure->partObject(BodyPart::Head)->transform().position(); };
+        // The fall camera's first frame: the person still stands where the bullet met him, and
+        // the hit colliders with him.
+        EXPECT_EQ(figure->stance(), Stance::Dead);
+        EXPECT_LT(figure->pose().lie, 10.0f) << "the fall waited for the held strike";
+        EXPECT_GT(head().y, 1.4f);
+        EXPECT_LT(distance(Vec3{head().x, 0, head().z}, Vec3{stood.x, 0, stood.z}), 0.5f) << "not pushed away yet";
+        if (GameObject* collider = find(n + "/Head")) EXPECT_GT(collider->transform().position().y, 1.4f);
+        ASSERT_TRUE(stepUntil([&] { return !hold; }, 5, "the hold to end"));
+        ASSERT_TRUE(victim);
+        EXPECT_GT(figure->pose().lie, 80.0f) << "lying by the end of the fall camera";
+        EXPECT_LT(head().y, 0.6f);
+        if (GameObject* collider = find(n + "/Head")) EXPECT_LT(collider->transform().position().y, 0.6f);
+    }
 }
 
 TEST_F(Templates, ARagdollGoesLooseOnlyOnceTheHeldStrikeEnds) {
