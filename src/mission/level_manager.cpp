@@ -251,7 +251,13 @@ void LevelManager::setLevelProperties(int quest) {
             p->transform().setPosition(vantage->transform().position());
             if (GameObject* cam = FpsCamra.get()) cam->transform().setRotation(view);
             p->transform().setRotation(view);
-            if (GameObject* weapon = FPSWeapon.get()) weapon->transform().setRotation(view);
+            // The rifle hangs under the camera and points where it looks. Turning it to the
+            // vantage's rotation in the world, under a camera the player's turn had just carried
+            // further, left it aimed off to the side by the player's old heading.
+            if (GameObject* weapon = FPSWeapon.get()) {
+                GameObject* cam = FpsCamra.get();
+                weapon->transform().setRotation(cam ? cam->transform().rotation() : view);
+            }
         }
         activatingEnemies(quest);
         if (quest >= 0 && static_cast<size_t>(quest) < zoneEnemies.size()) separateChildEnemies(zoneEnemies[quest].get());

@@ -68,6 +68,10 @@ TEST_F(LevelManagerTest, PlayStartPlacesThePlayerAndWakesOnlyTheMissionsGroup) {
     GameObject* player = at("/Player");
     EXPECT_NEAR(player->transform().position().x, 10, 1e-4);
     EXPECT_NEAR(player->transform().eulerAngles().y, 15, 1e-3);
+    // The rifle in view points where its camera looks, whatever the player's heading was.
+    const Vec3 ahead{0, 0, 1};
+    EXPECT_GT(dot(at("/Player/Camera/Weapon")->transform().rotation() * ahead, at("/Player/Camera")->transform().rotation() * ahead),
+              0.9999f);
     EXPECT_TRUE(active("/Zones/Zone1"));
     EXPECT_FALSE(active("/Zones/Zone0"));
     EXPECT_FALSE(active("/Zones/Zone2"));
