@@ -43,6 +43,7 @@ void WeaponManager::describe(TypeBuilder<WeaponManager>& t) {
         .field("lockPanel", &WeaponManager::lockPanel)
         .field("scoreText", &WeaponManager::scoreText)
         .field("priceTxt", &WeaponManager::priceTxt)
+        .field("priceIcon", &WeaponManager::priceIcon)
         .field("nameImage", &WeaponManager::nameImage)
         .field("VideoNotAvailablePanel", &WeaponManager::VideoNotAvailablePanel)
         .field("ClickSound", &WeaponManager::ClickSound)
@@ -222,6 +223,7 @@ void WeaponManager::updateLockStatus() {
         weapons[i].Unlocked = v != 0;
         rt.log().Log("Weapon No" + std::to_string(v));
     }
+    showPrice();
     const Weapon* w = shown();
     if (!w) return;
     if (w->Unlocked) {
@@ -262,8 +264,17 @@ void WeaponManager::UpdateStats() {
     setStatBar(RangeImg, w->range, maxRange);
     setStatBar(MagazineImg, w->MagazineSize, maxMag);
     setStatBar(DamageImg, w->damage, maxDamage);
-    frontend::setText(priceTxt, std::to_string(w->price));
+    showPrice();
     frontend::setSprite(nameImage, w->nameSprite);
+}
+
+void WeaponManager::showPrice() {
+    const Weapon* w = shown();
+    if (!w) return;
+    // An owned rifle has no price left to pay: it reads as owned, or as the one carried.
+    const bool carried = runtime().settings().GetInt(keys::SelectedWeapon) == count;
+    frontend::setText(priceTxt, !w->Unlocked ? std::to_string(w->price) : carried ? "SELECTED" : "OWNED");
+    setActive(priceIcon, !w->Unlocked);
 }
 
 // ---- browsing -------------------------------------------------------------------------------
@@ -386,6 +397,7 @@ void WeaponManager::play() {
     const Weapon* w = shown();
     if (!w || !w->Unlocked) count = 0;
     s.SetInt(keys::SelectedWeapon, count);
+    showPrice();
     PlayButtonClickSound();
     s.SetInt(keys::Playone, 1);
     setActive(MainPNL, false);

@@ -57,6 +57,7 @@ public:
     Ref<GameObject> lockPanel;
     Ref<Text> scoreText;
     Ref<Text> priceTxt;
+    Ref<GameObject> priceIcon;  // the coin beside the price, hidden once the rifle is owned
     Ref<Image> nameImage;
     Ref<GameObject> VideoNotAvailablePanel;
     AudioClipRef ClickSound;
@@ -105,6 +106,7 @@ public:
     // Copies each card's stats from its level rifle, where the card names one.
     void takeStatsFromRifles();
     void UpdateStats();
+    void showPrice();
     void RefreshScore();
     void HideAllModels();
     void ShowAllModels();

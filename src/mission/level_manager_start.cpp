@@ -291,6 +291,9 @@ void LevelManager::StartOk() {
 
 void LevelManager::TutorialOn() {
     hideGUI();
+    // The training shoot aims like a mission: the open view keeps its crosshair (it stands on
+    // the scope's canvas, which the hidden HUD does not take with it).
+    setActive(crosshair, true);
     StartRoutine(waittoon());
     setActive(cfpp, false);
 }
