@@ -163,7 +163,9 @@ bool DesktopApp::start(std::string& error, const HostOptions* replayed) {
 
     d.scene = std::make_unique<SceneRenderer>();
     if (!d.scene->init(error)) return false;
-    if (d.offscreen) d.scene->resolution().fix(1);  // pictures at the size asked for
+    // Pictures at the size asked for: a screenshot run's, and a script's, whose pictures and
+    // checks must not depend on how busy the machine is (the scale follows measured frame times).
+    if (d.offscreen || !d.cl.script.empty()) d.scene->resolution().fix(1);
     d.painter = std::make_unique<UiPainter>();
     if (!d.painter->init(&d.font, error)) return false;
     if (d.offscreen) {
