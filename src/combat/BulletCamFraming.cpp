@@ -64,10 +64,11 @@ BulletCamFraming::Shot BulletCamFraming::holdShot(Vec3 ground, Vec3 dir) const {
     dir.y = 0;
     dir = dir.sqrLength() > 1e-6f ? dir.normalized() : Vec3{0, 0, 1};
     Vec3 right = cross(Vec3::up(), dir).normalized();
-    // From the side and a little ahead, looking down at where the body falls.
+    // From the side and a little ahead, looking down at where the body falls, with the
+    // person still standing in the frame as the fall begins.
     Shot s;
     s.position = ground + right * holdDistance + dir * (holdDistance * 0.35f) + Vec3{0, 1.5f, 0};
-    s.rotation = Quat::lookRotation(ground + Vec3{0, 0.5f, 0} - s.position);
+    s.rotation = Quat::lookRotation(ground + Vec3{0, 0.7f, 0} - s.position);
     s.fieldOfView = 40;
     return s;
 }
