@@ -466,13 +466,15 @@ TEST_F(LevelBot, TwoRifleShotsBreakAWoodenCrate) {
     startMission(*b, MissionId::quest(0));
     GameObject* crate = host->runtime().FindPath("/WorldProps/WoodCrate0");
     ASSERT_NE(crate, nullptr);
-    auto* coin = crate->GetComponent<BreakableCoin>();
-    ASSERT_NE(coin, nullptr);
+    // Held weakly: a broken crate takes itself out of the scene a little later.
+    Ref<BreakableCoin> coin(crate->GetComponent<BreakableCoin>());
+    ASSERT_TRUE(coin);
     const Vec3 p = crate->transform().position();
     std::string error;
     ASSERT_TRUE(b->commands().run({"zoom", "in"}, &error)) << error;
     for (int shot = 0; shot < 2; ++shot) {
         SCOPED_TRACE("shot " + std::to_string(shot + 1));
+        ASSERT_TRUE(coin) << "the crate went before the second shot";
         EXPECT_FALSE(coin->isBroken());
         // Held on the crate until the rifle has settled from the last shot's kick.
         for (int f = 0; f < 3 * 60 && TargetFinder::wouldStrike(*b->weapon()) != crate; ++f) {
@@ -484,7 +486,7 @@ TEST_F(LevelBot, TwoRifleShotsBreakAWoodenCrate) {
         ASSERT_TRUE(b->commands().run({"fire"}, &error)) << error;
         b->stepFrames(2 * 60);  // past the rifle's fire interval and the bolt
     }
-    EXPECT_TRUE(coin->isBroken()) << coin->hitPoints << " hit points left";
+    EXPECT_TRUE(!coin || coin->isBroken()) << coin->hitPoints << " hit points left";
 }
 
 class ShippedArmoury : public FreshGame {};
