@@ -53,9 +53,16 @@ public:
         bool attached = false;
         Vec3 point, normal;       // in the struck object's frame (world without one)
         SurfaceKind surface = SurfaceKind::Concrete;
+        float width = 0;          // metres across, the broken ring included
         double born = 0;
         uint32_t seed = 0;
     };
+    // How wide (metres) a hole is drawn on each surface, larger than life so it reads through
+    // the scope; glass cracks reach furthest.
+    static float holeWidth(SurfaceKind kind);
+    // A hole narrower than this share of its kind's width is not left at all: at a box's very
+    // edge it would be a speck.
+    static constexpr float kNarrowestHole = 0.3f;
 
     static void describe(TypeBuilder<ImpactRecord>&) {}
     // The record of `rt`'s scene, made the first time it is asked for; find() does not make one.
@@ -63,7 +70,7 @@ public:
     static ImpactRecord* find(Runtime& rt);
 
     // A shot struck: KitHooks::impact hears of it, its burst starts and, on anything but a
-    // person, a hole stays.
+    // person, a hole stays, no wider than fits on the struck face of a box collider.
     void report(Runtime& rt, const Impact& impact);
     // The impact beat of a bullet-camera kill: for `seconds` of real time the picture of the
     // strike is held on the screen while the kill's burst blooms slowly over it; the kill

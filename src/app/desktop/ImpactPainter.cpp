@@ -187,18 +187,6 @@ const std::vector<Look>& looks() {
     return all;
 }
 
-// Holes are drawn this wide (metres) on each surface, the chipped or cracked ring included;
-// glass cracks reach furthest. Larger than life, so they read through the scope.
-float holeWidth(SurfaceKind k) {
-    switch (k) {
-        case SurfaceKind::Glass: return 0.5f;
-        case SurfaceKind::Metal: return 0.12f;
-        case SurfaceKind::Wood: return 0.16f;
-        case SurfaceKind::Ground: return 0.22f;
-        default: return 0.18f;
-    }
-}
-
 Color lerp(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
@@ -291,7 +279,7 @@ int ImpactPainter::draw(Runtime& rt, const CameraView& view) {
         ImpactRecord::Placed at = record->place(h, now);
         if (at.alpha <= 0) continue;
         float seed = static_cast<float>(h.seed % 1000u) / 1000.0f;
-        holes_.insert(holes_.end(), {at.point.x, at.point.y, at.point.z, holeWidth(h.surface), at.normal.x, at.normal.y,
+        holes_.insert(holes_.end(), {at.point.x, at.point.y, at.point.z, h.width, at.normal.x, at.normal.y,
                                      at.normal.z, at.alpha, static_cast<float>(h.surface), seed, 0, 0});
     }
     glEnable(GL_BLEND);
