@@ -85,8 +85,7 @@ void ImpactRecord::report(Runtime& rt, const Impact& impact) {
     KitHooks::impact.emit(impact);
     double now = rt.time().time;
     uint32_t seed = ++serial_ * 2654435761u;
-    std::erase_if(bursts_, [now](const Burst& b) { return now - b.born > kBurstSeconds; });
-    bursts_.push_back({impact.point, impact.normal, impact.surface, now, seed});
+    addBurst({impact.point, impact.normal, impact.surface, now, seed});
     if (impact.surface == SurfaceKind::Body) return;
     Hole h;
     h.surface = impact.surface;
@@ -108,10 +107,31 @@ void ImpactRecord::report(Runtime& rt, const Impact& impact) {
     holes_.push(std::move(h));
 }
 
+void ImpactRecord::addBurst(Burst b) {
+    std::erase_if(bursts_, [now = b.born](const Burst& old) { return now - old.born > old.seconds(); });
+    bursts_.push_back(b);
+}
+
+void ImpactRecord::reportBlast(Runtime& rt, Vec3 point, std::optional<Vec3> ground) {
+    double now = rt.time().time;
+    uint32_t seed = ++serial_ * 2654435761u;
+    addBurst({point, Vec3::up(), SurfaceKind::Ground, now, seed, true});
+    if (!ground) return;
+    Hole h;
+    h.surface = SurfaceKind::Ground;
+    h.scorch = true;
+    h.width = kScorchWidth;
+    h.point = *ground;
+    h.normal = Vec3::up();
+    h.born = now;
+    h.seed = seed;
+    holes_.push(std::move(h));
+}
+
 std::vector<ImpactRecord::Burst> ImpactRecord::bursts(double now) const {
     std::vector<Burst> out;
     for (const Burst& b : bursts_)
-        if (now >= b.born && now - b.born <= kBurstSeconds) out.push_back(b);
+        if (now >= b.born && now - b.born <= b.seconds()) out.push_back(b);
     return out;
 }
 
@@ -129,7 +149,7 @@ ImpactRecord::Placed ImpactRecord::place(const Hole& h, double now) const {
 void ImpactRecord::startBeat(double now, float seconds) {
     beat_ = {true, 0, seconds, std::nullopt};
     for (auto b = bursts_.rbegin(); b != bursts_.rend(); ++b)
-        if (b->surface == SurfaceKind::Body && now - b->born < kBeatFindsBurst) {
+        if ((b->surface == SurfaceKind::Body || b->blast) && now - b->born < kBeatFindsBurst) {
             beat_.burst = *b;
             break;
         }
