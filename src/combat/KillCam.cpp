@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "combat/BulletCamShot.h"
+#include "combat/CharacterDamage.h"
 #include "kit/NpcController.h"
 #include "platform/media/AudioSource.h"
 #include "platform/media/Camera.h"
@@ -23,12 +24,6 @@ constexpr float kLowestPitch = -10.0f, kHighestPitch = 80.0f;
 constexpr float kOrbitHeight = 0.6f;
 // The orbit starts at least this high (degrees), looking down on the victim.
 constexpr float kFirstPitch = 20.0f;
-
-void collect(GameObject& o, std::vector<Ref<GameObject>>& out) {
-    out.emplace_back(&o);
-    Transform& t = o.transform();
-    for (size_t i = 0; i < t.childCount(); ++i) collect(t.GetChild(i).gameObject(), out);
-}
 
 }  // namespace
 
@@ -66,10 +61,26 @@ void KillCam::OnDisable() {
 
 void KillCam::startTrack(BulletCamShot& shot) {
     frames_.clear();
-    victimParts_.clear();
+    looks_.clear();
+    standingPoses_.clear();
+    victim_ = nullptr;
+    victimDamage_ = nullptr;
+    corpse_ = nullptr;
     keeping_ = true;
+    // The victim's look as the shot left him (his drawn parts, not the hidden placeholders),
+    // for the stand-in to wear.
     if (GameObject* part = shot.flightTarget())
-        if (auto* npc = part->GetComponentInParent<NpcController>()) collect(npc->gameObject(), victimParts_);
+        if (auto* npc = part->GetComponentInParent<NpcController>()) {
+            victim_ = &npc->gameObject();
+            victimDamage_ = npc->GetComponent<CharacterDamage>();
+            std::vector<MeshRenderer*> drawn;
+            npc->gameObject().GetComponentsInChildren(drawn);
+            for (MeshRenderer* r : drawn) {
+                if (!r->isActiveAndEnabled() || r->material == "marker") continue;
+                looks_.push_back({&r->gameObject(), r->gameObject().name, r->mesh.name, r->material, r->color,
+                                  r->emission, r->castShadows, r->transform().lossyScale()});
+            }
+        }
     if (GameObject* mesh = shot.bulletMesh.get()) {
         if (auto* r = mesh->GetComponent<MeshRenderer>()) bulletColor_ = r->color;
         bulletScale_ = mesh->transform().lossyScale();
@@ -103,16 +114,28 @@ void KillCam::keep(BulletCamShot& shot) {
     // The orbit turns about the victim: just above where it stands, since it falls (or its
     // body is switched for a dead one) after the last frame kept. Without one, about the
     // body part the bullet flew to.
-    if (GameObject* v = victimParts_.empty() ? nullptr : victimParts_.front().get())
-        impact_ = v->transform().position() + Vec3{0, kOrbitHeight, 0};
+    if (GameObject* v = victim_.get()) impact_ = v->transform().position() + Vec3{0, kOrbitHeight, 0};
     else if (GameObject* t = shot.flightTarget()) impact_ = t->transform().position();
     else if (frames_.empty()) impact_ = f.bullet.position;
-    f.victim.reserve(victimParts_.size());
-    for (const Ref<GameObject>& p : victimParts_) {
-        const GameObject* o = p.get();
-        f.victim.push_back(o ? Pose{o->transform().localPosition, o->transform().localRotation} : Pose{});
-    }
+    if (CharacterDamage* d = victimDamage_.get(); d && d->corpse()) corpse_ = d->corpse();
+    // He stands until the bullet strikes (the flight ends) or he is switched for his corpse.
+    if (shot.flying() && !corpse_) f.standing = keepStanding();
     frames_.push_back(std::move(f));
+}
+
+// The victim's pose this frame, kept once: the index of the same pose kept before, or of a new
+// one. -1 once a part has gone.
+int KillCam::keepStanding() {
+    if (looks_.empty()) return -1;
+    std::vector<Placed> pose;
+    pose.reserve(looks_.size());
+    for (const Look& l : looks_) {
+        const GameObject* o = l.part.get();
+        if (!o) return -1;
+        pose.push_back({o->transform().position(), o->transform().rotation()});
+    }
+    if (standingPoses_.empty() || standingPoses_.back() != pose) standingPoses_.push_back(std::move(pose));
+    return static_cast<int>(standingPoses_.size()) - 1;
 }
 
 void KillCam::keepSounds(std::vector<Heard>& into) {
@@ -158,11 +181,6 @@ void KillCam::watchShot() {
         p->SetActive(false);
     }
     if (GameObject* p = panel.get()) p->SetActive(true);
-    // The victim as the level left it, to put back when the replay closes.
-    heldVictim_.clear();
-    for (const Ref<GameObject>& r : victimParts_)
-        if (GameObject* o = r.get())
-            heldVictim_.push_back({r, {o->transform().localPosition, o->transform().localRotation}});
     Runtime& rt = runtime();
     GameObject* view = rt.CreateObject("KillCamView");
     auto* cam = view->AddComponent<Camera>();
@@ -183,7 +201,55 @@ void KillCam::watchShot() {
     flyby->spatial = flyby_.spatial;
     flyby->maxDistance = flyby_.maxDistance;
     bullet_ = bullet;
+    makeStandIn();
     play(1);
+}
+
+// A copy of the victim's look, and the level's victim as it lies now (his corpse, or his own
+// body where no corpse was switched in), to hide while the copy stands.
+void KillCam::makeStandIn() {
+    hidden_.clear();
+    levelVictimHidden_ = false;
+    if (looks_.empty() || standingPoses_.empty()) return;
+    GameObject* figure = runtime().CreateObject("KillCamVictim");
+    for (const Look& l : looks_) {
+        GameObject* part = runtime().CreateObject(l.name, figure);
+        auto* r = part->AddComponent<MeshRenderer>();
+        r->mesh = MeshRef{l.mesh};
+        r->material = l.material;
+        r->color = l.color;
+        r->emission = l.emission;
+        r->castShadows = l.castShadows;
+        part->transform().localScale = l.scale;
+    }
+    standIn_ = figure;
+    for (GameObject* lying : {victim_.get(), corpse_.get()}) {
+        if (!lying) continue;
+        std::vector<MeshRenderer*> drawn;
+        lying->GetComponentsInChildren(drawn);
+        for (MeshRenderer* r : drawn)
+            if (r->enabled()) hidden_.emplace_back(r);
+    }
+}
+
+// Stands the stand-in in a kept pose and hides the level's victim, or (-1, struck) hides the
+// stand-in and shows the victim as the level has him.
+void KillCam::showStandIn(int standing) {
+    GameObject* figure = standIn_.get();
+    const bool stands = figure && standing >= 0 && static_cast<size_t>(standing) < standingPoses_.size();
+    if (figure) figure->SetActive(stands);
+    if (stands) {
+        const std::vector<Placed>& pose = standingPoses_[static_cast<size_t>(standing)];
+        Transform& t = figure->transform();
+        for (size_t i = 0; i < t.childCount() && i < pose.size(); ++i) {
+            t.GetChild(i).setPosition(pose[i].position);
+            t.GetChild(i).setRotation(pose[i].rotation);
+        }
+    }
+    if (stands == levelVictimHidden_) return;
+    levelVictimHidden_ = stands;
+    for (const Ref<MeshRenderer>& r : hidden_)
+        if (MeshRenderer* m = r.get()) m->setEnabled(!stands);
 }
 
 void KillCam::playNormal() { play(1); }
@@ -218,6 +284,7 @@ void KillCam::advance(float seconds) {
             if (auto* src = b->GetComponent<AudioSource>()) src->Stop();
             b->SetActive(frames_.back().bulletShown);
         }
+        showStandIn(-1);  // the orbit is about the victim as he lies
         placeOrbit();
         return;
     }
@@ -237,11 +304,7 @@ void KillCam::show(const Frame& f) {
         b->transform().setRotation(f.bullet.rotation);
         if (appears) startFlyby();
     }
-    for (size_t i = 0; i < victimParts_.size() && i < f.victim.size(); ++i)
-        if (GameObject* o = victimParts_[i].get()) {
-            o->transform().localPosition = f.victim[i].position;
-            o->transform().localRotation = f.victim[i].rotation;
-        }
+    showStandIn(f.standing);
 }
 
 void KillCam::orbit() {
@@ -273,22 +336,14 @@ void KillCam::closeShot() {
 
 void KillCam::stopWatching() {
     mode_ = Mode::Off;
-    restoreVictim();
-    if (GameObject* v = view_.get()) runtime().Destroy(v);
-    if (GameObject* b = bullet_.get()) runtime().Destroy(b);
-    view_ = nullptr;
-    bullet_ = nullptr;
+    showStandIn(-1);
+    hidden_.clear();
+    for (Ref<GameObject>* made : {&view_, &bullet_, &standIn_}) {
+        if (GameObject* o = made->get()) runtime().Destroy(o);
+        *made = nullptr;
+    }
     if (GameObject* p = panel.get()) p->SetActive(false);
     if (GameObject* p = popup.get()) p->SetActive(popupWasActive_);
-}
-
-void KillCam::restoreVictim() {
-    for (const Held& h : heldVictim_)
-        if (GameObject* o = h.part.get()) {
-            o->transform().localPosition = h.pose.position;
-            o->transform().localRotation = h.pose.rotation;
-        }
-    heldVictim_.clear();
 }
 
 }  // namespace scope

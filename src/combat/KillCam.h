@@ -7,9 +7,11 @@
 // dragging a finger.
 //
 // Watching is only looking: the kept frames are played by a camera object of the kill cam's
-// own over the level as the shot left it. No stored value changes and the level hears of
-// nothing; the victim's pose, the popup and everything else the kill cam touched are put
-// back when it closes.
+// own over the level as the shot left it. The victim is played by a stand-in of the kill
+// cam's own, a copy of his look posed as he stood while the bullet flew: by the time the
+// replay plays he lies dead (a corpse switched in for him, or his own loose body), and that
+// is hidden until the replayed bullet strikes. No stored value changes and the level hears of
+// nothing; the popup and everything else the kill cam hid are put back when it closes.
 #include <vector>
 
 #include "platform/Runtime.h"
@@ -18,6 +20,8 @@ namespace scope {
 
 class BulletCamShot;
 class Camera;
+class CharacterDamage;
+class MeshRenderer;
 
 class KillCam : public Behaviour {
     SCOPE_COMPONENT(KillCam, Behaviour)
@@ -52,6 +56,9 @@ public:
     size_t keptFrames() const { return frames_.size(); }
     // What the orbit turns about.
     Vec3 orbitCentre() const { return impact_; }
+    // The victim's stand-in while the replay plays (shown while the replayed bullet is on its
+    // way), and the level's own victim as it lies now (hidden until then).
+    GameObject* standIn() const { return standIn_.get(); }
 
 private:
     struct Pose {
@@ -72,12 +79,27 @@ private:
         float fieldOfView = 60;
         Pose bullet;
         bool bulletShown = false;
-        std::vector<Pose> victim;  // local poses, in the order of victimParts_
+        int standing = -1;  // the victim's pose in standingPoses_ while the bullet flies; -1 struck
         std::vector<Heard> sounds;
+    };
+    // A drawn part of the victim, as the stand-in copies it.
+    struct Look {
+        Ref<GameObject> part;
+        std::string name, mesh, material;
+        Color color;
+        float emission = 0;
+        bool castShadows = true;
+        Vec3 scale;  // in the world
+    };
+    struct Placed {
+        Vec3 position;
+        Quat rotation;
+        bool operator==(const Placed&) const = default;
     };
     enum class Mode { Off, Flight, Orbit };
 
     void keep(BulletCamShot& shot);
+    int keepStanding();
     void keepSounds(std::vector<Heard>& into);
     void hear(const Frame& f);
     void startFlyby();
@@ -87,12 +109,19 @@ private:
     void show(const Frame& f);
     void orbit();
     void placeOrbit();
-    void restoreVictim();
+    void makeStandIn();
+    void showStandIn(int standing);
     void stopWatching();
 
     // What is kept of the last shot.
     std::vector<Frame> frames_;
-    std::vector<Ref<GameObject>> victimParts_;  // the victim and everything under it
+    Ref<GameObject> victim_;
+    Ref<CharacterDamage> victimDamage_;
+    Ref<GameObject> corpse_;  // switched in for the victim at the kill, when it is
+    std::vector<Look> looks_;  // the victim's drawn parts when the shot left
+    // The victim's poses while the bullet flew, each once: a frozen victim has one. World
+    // placements, in the order of looks_.
+    std::vector<std::vector<Placed>> standingPoses_;
     Vec3 impact_{};  // the orbit's centre
     bool wasFlying_ = false;
     bool keeping_ = false;
@@ -116,11 +145,9 @@ private:
     float yaw_ = 0, pitch_ = 15;
     Ref<GameObject> view_;    // the replay's camera
     Ref<GameObject> bullet_;  // the replay's bullet
-    struct Held {
-        Ref<GameObject> part;
-        Pose pose;
-    };
-    std::vector<Held> heldVictim_;  // the victim as it was before the replay posed it
+    Ref<GameObject> standIn_;
+    std::vector<Ref<MeshRenderer>> hidden_;  // the level's victim, hidden while the stand-in shows
+    bool levelVictimHidden_ = false;
     bool popupWasActive_ = false;
 };
 

@@ -2,28 +2,33 @@
 // through the kill cam's own camera, with its sounds, slowed down (and pitched down) on asking,
 // then a drag turns the camera about the impact; closing it brings the success popup back. Watching is only looking: every stored
 // key and the analytics file stay as they were, and the victim is left in the pose the level
-// left it in.
+// left it in. While the replayed bullet flies, a stand-in stands where the victim stood; his
+// corpse shows once it strikes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "app/host/GameHost.h"
 #include "app/replay/RunRecording.h"
 #include "app/script/ScriptRunner.h"
 #include "combat/KillCam.h"
+#include "combat/BulletCamShot.h"
 #include "kit/ImpactSounds.h"
+#include "kit/PersonFigure.h"
 #include "kit/WeaponController.h"
 #include "platform/media/AudioSource.h"
 #include "platform/devices/ServicesSystem.h"
 #include "platform/media/Camera.h"
+#include "platform/media/MeshRenderer.h"
 #include "support/FreshGame.h"
 
 namespace scope::test {
 namespace {
 
-constexpr const char* kToSuccess = R"(frames 1
+constexpr const char* kToShot = R"(frames 1
 set-key LevelMode int 1
 set-key StoryMode int 0
 set-key Quest int 0
@@ -36,7 +41,8 @@ until-active /HUDCanvas/TouchControls 10
 zoom in
 aim /Courier/Head
 fire
-until-active /PopupCanvas/SuccessPopUp 30
+)";
+constexpr const char* kToSuccess = R"(until-active /PopupCanvas/SuccessPopUp 30
 frames 30
 expect-active /PopupCanvas/SuccessPopUp/WatchShot yes
 )";
@@ -45,8 +51,24 @@ class KillCamReplay : public FreshGame {
 protected:
     void SetUp() override {
         FreshGame::SetUp();
+        run(kToShot);
+        // Where the courier's face and feet were while the bullet flew to him (he is held
+        // still for it).
+        auto* shot = rt().FindObjectOfType<BulletCamShot>();
+        ASSERT_NE(shot, nullptr);
+        for (int i = 0; i < 600 && !shot->flying(); ++i) frames(1);
+        ASSERT_TRUE(shot->flying());
+        frames(2);
+        for (const char* part : {"Face", "FootL"}) {
+            GameObject* p = rt().FindPath(std::string("/Courier/Figure/") + part);
+            ASSERT_NE(p, nullptr) << part;
+            stood[part] = p->transform().position();
+            courier = p->root();
+        }
         run(kToSuccess);
     }
+    std::map<std::string, Vec3> stood;
+    Ref<GameObject> courier;  // the one shot
     Runtime& rt() { return host->runtime(); }
     void run(const std::string& script) {
         const float dt = host->fixedStep();
@@ -141,6 +163,52 @@ TEST_F(KillCamReplay, PlaysTheKeptFlightThenOrbitsTheImpactAndChangesNothing) {
     EXPECT_EQ(services(rt()).analyticsLog().events().size(), events) << "no level events";
     EXPECT_EQ(analyticsFile(), analytics);
     EXPECT_EQ(victimPose(), pose);
+}
+
+// Drawn parts (enabled renderers on active objects) under `o`.
+int drawnParts(const GameObject& o) {
+    std::vector<MeshRenderer*> rs;
+    o.GetComponentsInChildren(rs);
+    return static_cast<int>(std::count_if(rs.begin(), rs.end(), [](MeshRenderer* r) { return r->isActiveAndEnabled(); }));
+}
+
+// The courier lies dead by the time the shot is watched: his body has been switched for a
+// corpse. The replay's stand-in, wearing his look, stands where he stood while the bullet
+// flies, with the corpse hidden; from the strike on, the corpse lies there as the level has it.
+TEST_F(KillCamReplay, AStandInStandsWhereTheVictimStoodUntilTheBulletStrikes) {
+    KillCam& kc = killCam();
+    ASSERT_FALSE(courier) << "the courier was switched for his corpse";
+    GameObject* corpse = nullptr;
+    for (PersonFigure* f : rt().FindObjectsOfType<PersonFigure>())
+        if (f->hold == PersonFigure::Hold::dead && distance(f->transform().position(), stood["FootL"]) < 3)
+            corpse = &f->gameObject();
+    ASSERT_NE(corpse, nullptr) << "his corpse lies where he stood";
+    const int corpseParts = drawnParts(*corpse);
+    ASSERT_GT(corpseParts, 10);
+
+    run("press /PopupCanvas/SuccessPopUp/WatchShot");
+    frames(5);
+    GameObject* standIn = kc.standIn();
+    ASSERT_NE(standIn, nullptr);
+    ASSERT_TRUE(standIn->activeInHierarchy()) << "the bullet is on its way";
+    EXPECT_GE(drawnParts(*standIn), corpseParts) << "he is drawn whole";
+    EXPECT_EQ(drawnParts(*corpse), 0) << "nobody lies there yet";
+    for (const auto& [part, at] : stood) {
+        Transform* p = standIn->transform().Find(part);
+        ASSERT_NE(p, nullptr) << part;
+        EXPECT_LT(distance(p->position(), at), 0.02f) << part << " is where the courier's was";
+    }
+    EXPECT_GT(stood["Face"].y - stood["FootL"].y, 1.3f) << "standing up";
+
+    while (!kc.orbiting() && kc.watching()) frames(1);
+    ASSERT_TRUE(kc.orbiting());
+    EXPECT_FALSE(standIn->activeInHierarchy()) << "struck: the stand-in goes";
+    EXPECT_EQ(drawnParts(*corpse), corpseParts) << "and the corpse lies there";
+
+    run("press /PopupCanvas/KillCamPanel/Done\nframes 2");
+    EXPECT_EQ(kc.standIn(), nullptr);
+    EXPECT_EQ(rt().FindPath("/KillCamVictim"), nullptr);
+    EXPECT_EQ(drawnParts(*corpse), corpseParts);
 }
 
 // The replay is heard as the flight was: the rifle's shot, the bullet's flyby (a loop on the
