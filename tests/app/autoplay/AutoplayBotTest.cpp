@@ -140,11 +140,12 @@ TEST_F(LevelBot, ARestrictedMissionCountsOnlyItsTargetsAndTheBotLeavesTheCivilia
 
 TEST_F(LevelBot, ABudgetTooShortEndsInATimeOutThatSaysSo) {
     BotLimits limits;
-    limits.playGameSeconds = 2.0;  // the fade (1.7 s) and the bullet camera take longer
+    // The arrival's fly-in (3.5 s, the controls come after it) and the bullet camera take longer.
+    limits.playGameSeconds = 4.0;
     auto b = bot(limits);
     MissionReport r = b->play(MissionId::quest(0));
     EXPECT_EQ(r.outcome, MissionReport::Outcome::TimedOut) << r.line();
-    EXPECT_NE(r.detail.find("no outcome within 2.0 s of game time"), std::string::npos) << r.detail;
+    EXPECT_NE(r.detail.find("no outcome within 4.0 s of game time"), std::string::npos) << r.detail;
     EXPECT_EQ(r.shots, 1);
 }
 
