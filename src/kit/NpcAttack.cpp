@@ -22,7 +22,8 @@ void NpcAttack::describe(TypeBuilder<NpcAttack>& t) {
     t.field("fireSound", &NpcAttack::fireSound).field("muzzle", &NpcAttack::muzzle);
     t.field("aimTime", &NpcAttack::aimTime).unit("s").atLeast(0)
         .field("glint", &NpcAttack::glint)
-        .field("glintBlink", &NpcAttack::glintBlink).unit("s").atLeast(0);
+        .field("glintBlink", &NpcAttack::glintBlink).unit("s").atLeast(0)
+        .field("sightMemory", &NpcAttack::sightMemory).unit("s").atLeast(0);
 }
 
 namespace {
@@ -37,6 +38,7 @@ void NpcAttack::OnDisable() { lowerAim(); }
 bool NpcAttack::takeAim(NpcController& shooter) {
     const double now = runtime().time().time;
     if (aimStart_ < 0) aimStart_ = now;
+    lostAt_ = -1;
     const double held = now - aimStart_;
     const bool aimed = held >= aimTime - 1e-6;
     GameObject* tgt = shooter.target.get();
@@ -44,12 +46,24 @@ bool NpcAttack::takeAim(NpcController& shooter) {
     // Lit while it fires; while it takes aim, lit and dark by turns, starting lit.
     const bool lit = aimed || glintBlink <= 0 || static_cast<long>(held / glintBlink) % 2 == 0;
     showGlint(lit);
-    if (atPlayer) KitHooks::npcAimingAtPlayer.emit(shooter);
+    if (atPlayer && damage > 0 && hitChance > 0) KitHooks::npcAimingAtPlayer.emit(shooter);
     return aimed;
+}
+
+void NpcAttack::lostSight() {
+    if (aimStart_ < 0) return;
+    const double now = runtime().time().time;
+    if (lostAt_ < 0) lostAt_ = now;
+    if (now - lostAt_ < sightMemory) {
+        showGlint(false);  // nothing to glint at while the line is blocked
+        return;
+    }
+    lowerAim();
 }
 
 void NpcAttack::lowerAim() {
     aimStart_ = -1;
+    lostAt_ = -1;
     if (MeshRenderer* g = glint.get()) g->setEnabled(false);
 }
 

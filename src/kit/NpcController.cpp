@@ -205,7 +205,7 @@ void NpcController::hunt() {
         if (a->takeAim(*this) && a->ready()) a->Shoot(*this);
         return;
     }
-    if (a) a->lowerAim();
+    if (a) a->lostSight();
     moveTo(tgt->transform().position(), runSpeed);
 }
 

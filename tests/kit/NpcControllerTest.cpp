@@ -104,6 +104,50 @@ TEST_F(NpcControllerTest, AGunmanTakesAimWithAGlintBeforeHisFirstShotAndAimsAfre
     EXPECT_EQ(gun->shotsFired(), shots + 1);
 }
 
+TEST_F(NpcControllerTest, AGlimpseLostForLessThanTheSightMemoryKeepsTheAimAndOnlyAHarmfulGunWarns) {
+    // A car crossing the line for a moment must not restart the aim (the warning would stay up
+    // with no shot ever coming); the player in cover for longer than the memory is safe again.
+    struct Case {
+        const char* name;
+        double blocked;     // seconds the wall stands in the line after his first shot (interval 0.5 s)
+        float hitChance;
+        bool shotAtOnce;    // fires within a few frames of the wall going
+        bool warned;
+    };
+    const Case cases[] = {
+        {"a passing car", 0.7, 1, true, true},
+        {"a long stay in cover", 1.5, 1, false, true},
+        {"a gun that cannot hit", 0.7, 0, true, false},
+    };
+    const std::string wall = R"({"name": "Wall", "active": false, "position": [0, 1.5, 15],
+                                 "components": [{"type": "BoxCollider", "fields": {"size": [6, 3, 0.5]}}]})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boot(rangeObjects("", wall));
+        NpcAttack* gun = comp<NpcAttack>("/NPC");
+        gun->aimTime = 2;
+        gun->fireInterval = 0.5;
+        gun->sightMemory = 1;
+        gun->hitChance = c.hitChance;
+        int warnings = 0;
+        KitHooks::npcAimingAtPlayer.connect([&](NpcController&) { ++warnings; });
+        npc()->faction = NpcController::kHostileFaction;
+        for (int f = 0; f < 3 * 60 && gun->shotsFired() == 0; ++f) frames(1);
+        ASSERT_EQ(gun->shotsFired(), 1) << "aimed and fired";
+        at("/Wall")->SetActive(true);
+        seconds(c.blocked);
+        const int shots = gun->shotsFired();
+        EXPECT_EQ(shots, 1) << "no shot through the wall";
+        at("/Wall")->SetActive(false);
+        frames(3);
+        EXPECT_EQ(gun->shotsFired() > shots, c.shotAtOnce);
+        seconds(2.1);
+        EXPECT_GT(gun->shotsFired(), shots) << "in sight long enough, he fires again";
+        EXPECT_EQ(warnings > 0, c.warned);
+        KitHooks::npcAimingAtPlayer.clear();
+    }
+}
+
 struct StopCase {
     bool stopped;
 };

@@ -18,6 +18,7 @@
 #include "app/desktop/PrimitiveMesh.h"
 #include "app/desktop/ResolutionScale.h"
 #include "app/desktop/SceneTarget.h"
+#include "app/desktop/ScopeLens.h"
 #include "app/desktop/ShadowFit.h"
 #include "app/desktop/StaticBatches.h"
 #include "kit/PersonFigure.h"
@@ -600,6 +601,11 @@ void main() {
 }
 )";
 
+void scissor(ScopeLens::Rect r) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.x, r.y, r.width, r.height);
+}
+
 // The sun's shadow map, texels on a side. Fitted to the view (see ShadowFit), 1024 texels
 // give about 25 cm a texel from a rooftop and a few centimetres through the scope.
 constexpr int kShadowTexels = 1024;
@@ -674,6 +680,7 @@ struct SceneRenderer::Impl {
     Mat4 stillShadowFit;
     uint64_t stillShadowSignature = 0;
     ShadowFit shadowFit;
+    bool shadowsBlended = false;
     std::set<std::string> reportedMeshes, reportedMaterials;
     std::vector<Candidate> candidates;
     std::vector<const Transform*> figureHolders;  // this frame's figures' part holders, sorted
@@ -872,6 +879,17 @@ struct SceneRenderer::Impl {
         buildBillboards(poolVao, poolInstances);
     }
 
+    // The shadow map's lookups: the four nearest comparisons blended, or the nearest alone.
+    void filterShadows(bool blended) {
+        if (blended == shadowsBlended) return;
+        shadowsBlended = blended;
+        GLint filter = blended ? GL_LINEAR : GL_NEAREST;
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
     bool buildShadowMap(std::string& error) {
         return buildShadowMap(shadowTexture, shadowFbo, error) && buildShadowMap(stillShadowTexture, stillShadowFbo, error);
     }
@@ -883,8 +901,9 @@ struct SceneRenderer::Impl {
                      GL_UNSIGNED_INT, nullptr);
         // Compared in the lookup, one texel: the software rasteriser's blend of the four
         // nearest comparisons cost 2-3 ms of a 720p frame. The edges step by a texel (about
-        // 25 cm from a rooftop, a few centimetres through the scope) and the edge filter softens
-        // them; the square moves in whole steps of texels, so they do not crawl as the view pans.
+        // 25 cm from a rooftop) and the edge filter softens them; the square moves in whole
+        // steps of texels, so they do not crawl as the view pans. Through the scope, where a
+        // texel spans several pixels, the four are blended (see filterShadows).
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -1064,13 +1083,14 @@ struct SceneRenderer::Impl {
 
     // The meshes in the view, nearest first, and the occlusion grid made ready for them;
     // the shadow casters in the sun's square; the markers.
-    void collect(Runtime& rt, const CameraView& view, int width, int height) {
+    // `cullWith` is the view's projection, or a narrower one when only part of the screen shows.
+    void collect(Runtime& rt, const CameraView& view, const Mat4& cullWith, int width, int height) {
         candidates.clear();
         markers.clear();
         pools.clear();
         for (auto& list : casters) list.clear();
         for (auto& list : mirroredCasters) list.clear();
-        Frustum frustum = Frustum::fromViewProjection(view.viewProjection);
+        Frustum frustum = Frustum::fromViewProjection(cullWith);
         Frustum sunView = Frustum::fromViewProjection(shadowFit.viewProjection);
         float markerPixels = kMarkerPixels * std::max(1.0f, static_cast<float>(height) / 720.0f);
         stationary.clear();
@@ -1298,8 +1318,17 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
     float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
     float tanY = std::tan(view.fieldOfView * kDegToRad * 0.5f);
     Vec3 f = view.forward(), r = view.right(), u = view.up();
-    d.shadowFit = ShadowFit::fit(lightDir, view.position, f, tanY, aspect, kShadowTexels);
-    d.collect(rt, view, w3, h3);
+    // Through the scope only the lens shows: the 3D view is drawn, culled and shadowed for the
+    // lens's square alone, and its shadows are looked up through four blended texels (the
+    // lens magnifies a texel to several pixels).
+    const bool scoped = Camera::mainViewShown(rt) && view.fieldOfView <= kScopeFieldOfView;
+    ScopeLens lens = scoped ? ScopeLens::of(width, height) : ScopeLens{};
+    d.shadowFit = ShadowFit::fit(lightDir, view.position, f, tanY, aspect * lens.x / lens.y, kShadowTexels);
+    d.filterShadows(scoped);
+    Mat4 narrow;
+    narrow.at(0, 0) = 1 / lens.x;
+    narrow.at(1, 1) = 1 / lens.y;
+    d.collect(rt, view, narrow * view.viewProjection, w3, h3);
 
     auto drawRange = [&](const SceneryRange& range) {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.end - range.first), GL_UNSIGNED_INT,
@@ -1378,6 +1407,7 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
     if (offscreen) d.target.bind();
     else glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(destination));
     glViewport(0, 0, w3, h3);
+    if (scoped) scissor(lens.in(w3, h3));
     Color bg = view.background;
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -1526,6 +1556,7 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
     if (offscreen) {
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(destination));
         glViewport(0, 0, width, height);
+        if (scoped) scissor(lens.in(width, height));
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         GlProgram& onto = w3 == width && h3 == height ? d.composite : d.upscale;
@@ -1540,6 +1571,7 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         ++d.stats.drawCalls;
         glBindTexture(GL_TEXTURE_2D, 0);
     }
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glViewport(0, 0, width, height);
@@ -1566,7 +1598,7 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         d.scope.use();
         glUniform2f(d.scope.uniform("uSize"), static_cast<float>(width), static_cast<float>(height));
-        glUniform1f(d.scope.uniform("uRadius"), 0.47f * static_cast<float>(std::min(width, height)));
+        glUniform1f(d.scope.uniform("uRadius"), ScopeLens::radius(width, height));
         glBindVertexArray(d.skyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++d.stats.drawCalls;

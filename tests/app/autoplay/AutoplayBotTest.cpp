@@ -459,6 +459,57 @@ TEST_F(LevelBot, NoGunmanHitsAnIdlePlayerBeforeTheHudHasWarnedHimForTwoSeconds) 
     EXPECT_GE(hurt, 6) << "gunmen reach an idle player in at least six missions";
 }
 
+TEST_F(LevelBot, TheSpottedWarningIsAlwaysFollowedByShotsAtThePlayer) {
+    // "You are spotted" means danger: whoever raises it fires once his aim is taken, and keeps
+    // firing while it stays up. Idle through each mission, and again with every NPC that hears
+    // shots alarmed at once (the player's first shot), the warning never stays up longer than
+    // the longest aim (or fire interval) and the HUD's hold without a shot at the player.
+    for (int q = 0; q < 12; ++q) {
+        for (bool alarmed : {false, true}) {
+            SCOPED_TRACE("quest " + std::to_string(q) + (alarmed ? ", after a shot" : ", idle"));
+            auto b = bot();
+            startMission(*b, MissionId::quest(q));
+            Runtime& rt = host->runtime();
+            SpottedWarning* hud = rt.FindObjectOfType<SpottedWarning>();
+            ASSERT_NE(hud, nullptr);
+            ASSERT_NE(b->player(), nullptr);
+            b->player()->hitPoints = 1e9f;  // he lives to the end of the clock
+            if (alarmed)
+                for (ShotAlarm* ears : rt.FindObjectsOfType<ShotAlarm>()) ears->alarm();
+            std::map<NpcAttack*, int> fired;
+            float longestWait = 0;  // an aim, or the time between two shots
+            for (NpcAttack* a : rt.FindObjectsOfType<NpcAttack>(true))
+                longestWait = std::max({longestWait, a->aimTime, a->fireInterval});
+            const double allowed = longestWait + hud->holdSeconds + 2 * kFrame;
+            const float limit = b->level()->timeLeft;
+            double quietSince = -1;  // warning up and no shot at the player since
+            double longestQuiet = 0, quietAt = 0;
+            while (rt.time().time - b->playStartTime() < limit && !b->outcome()) {
+                b->stepFrames(1);
+                const double now = rt.time().time;
+                bool shotAtPlayer = false;
+                for (NpcAttack* a : rt.FindObjectsOfType<NpcAttack>()) {
+                    int& before = fired[a];
+                    NpcController* c = a->gameObject().GetComponentInParent<NpcController>();
+                    if (a->shotsFired() > before && c && c->target && !c->targetController) shotAtPlayer = true;
+                    before = a->shotsFired();
+                }
+                if (!hud->showing() || shotAtPlayer) {
+                    quietSince = hud->showing() ? now : -1;
+                    continue;
+                }
+                if (quietSince < 0) quietSince = now;
+                if (now - quietSince > longestQuiet) {
+                    longestQuiet = now - quietSince;
+                    quietAt = quietSince - b->playStartTime();
+                }
+            }
+            EXPECT_LE(longestQuiet, allowed) << "the warning stayed up " << longestQuiet << " s without a shot, from "
+                                             << quietAt << " s into play";
+        }
+    }
+}
+
 TEST_F(LevelBot, TwoRifleShotsBreakAWoodenCrate) {
     // A wooden crate by the harbour market's supply crate, seen from mission 1's vantage point:
     // its breakable takes the rifle's damage through the scene's binding.

@@ -1,10 +1,13 @@
-// Where the sun's shadow map lies and how the 3D view's resolution follows the frame time:
-// maths and bookkeeping, no graphics context.
+// Where the sun's shadow map lies, how the 3D view's resolution follows the frame time and
+// which part of it the scope's lens shows: maths and bookkeeping, no graphics context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "app/desktop/ResolutionScale.h"
+#include "app/desktop/ScopeLens.h"
 #include "app/desktop/ShadowFit.h"
 
 namespace scope::test {
@@ -71,6 +74,41 @@ TEST(ShadowFit, PanningMovesTheMapByWholeTexelsAndZoomingInSteps) {
         EXPECT_LE(s.halfSize, previous) << fov;
         previous = s.halfSize;
     }
+}
+
+TEST(ScopeLens, TheDrawnSquareHoldsTheWholeLensAtEveryScale) {
+    struct Case {
+        int width, height;
+    };
+    const Case screens[] = {{1280, 720}, {1920, 1080}, {2400, 1080}, {720, 1280}, {1000, 1000}, {641, 359}};
+    const float scales[] = {1, 11.0f / 12, 5.0f / 6, 3.0f / 4, ResolutionScale::kLowest};
+    for (const Case& c : screens) {
+        ScopeLens lens = ScopeLens::of(c.width, c.height);
+        // The mask shows the picture up to a pixel past the radius.
+        float seen = ScopeLens::radius(c.width, c.height) + 1;
+        for (float scale : scales) {
+            int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(c.width) * scale)));
+            int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(c.height) * scale)));
+            ScopeLens::Rect r = lens.in(w, h);
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + std::to_string(scale));
+            // The lens in this target's pixels, and the texel beside its edge that the upscale
+            // blends in.
+            float kx = static_cast<float>(w) / static_cast<float>(c.width);
+            float ky = static_cast<float>(h) / static_cast<float>(c.height);
+            float cx = 0.5f * static_cast<float>(w), cy = 0.5f * static_cast<float>(h);
+            EXPECT_LE(static_cast<float>(r.x), std::max(0.0f, cx - seen * kx - 1));
+            EXPECT_GE(static_cast<float>(r.x + r.width), std::min(static_cast<float>(w), cx + seen * kx + 1));
+            EXPECT_LE(static_cast<float>(r.y), std::max(0.0f, cy - seen * ky - 1));
+            EXPECT_GE(static_cast<float>(r.y + r.height), std::min(static_cast<float>(h), cy + seen * ky + 1));
+            EXPECT_GE(r.x, 0);
+            EXPECT_GE(r.y, 0);
+            EXPECT_LE(r.x + r.width, w);
+            EXPECT_LE(r.y + r.height, h);
+        }
+    }
+    // On a wide screen the sides are left out: about half the pixels of 16:9.
+    ScopeLens::Rect wide = ScopeLens::of(1280, 720).in(1280, 720);
+    EXPECT_LT(static_cast<double>(wide.width) * wide.height, 0.56 * 1280 * 720);
 }
 
 TEST(ResolutionScale, DropsWhenFramesRunLateAndClimbsBackSlowly) {

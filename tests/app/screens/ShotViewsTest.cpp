@@ -124,5 +124,28 @@ TEST(ShotViews, TheKillIsHeldAMomentAndItsPhotoIsOnTheSuccessPopup) {
     EXPECT_GT(count(p, 464, 75, 816, 266, blood), 20) << "the kill in it";
 }
 
+// The story's chemist, whose kill blows up: the bullet camera shows the fireball where the
+// bullet struck, then the fall camera the body lying on the burn the blast left, and from the
+// vantage afterwards the fire and the scorch are still there.
+TEST(ShotViews, TheChemistsKillBlowsUpAndLeavesItsBurn) {
+    TempDir profile;
+    const std::string blast = out() + "/blast-fireball.png", lying = out() + "/blast-lying.png";
+    std::filesystem::remove(blast);
+    std::filesystem::remove(lying);
+    playProgram(profile,
+                "set-key PrivacyPolicy int 1\nset-key LevelMode int 0\nset-key StoryMode int 1\nset-key StartCutscene int 1\n"
+                "set-key storylevel int 3\nload MainScene\nuntil-scene MainScene 5\nuntil-active /PopupCanvas/InfoPopUp 30\n"
+                "frames 2\nclick /PopupCanvas/InfoPopUp/OkButton\nframes 1\nuntil-active /HUDCanvas/TouchControls 10\n"
+                "wheel 1\nframes 1\naim /Story/StoryQuest3/Chemist/Head\nframes 1\nkey-tap Space\nuntil-log FireOff 30\n"
+                "wait 0.7\nscreenshot " + blast + "\nwait 1.2\nscreenshot " + lying + "\n",
+                "", kW, kH);
+    Picture b = loadPicture(blast, kW, kH), l = loadPicture(lying, kW, kH);
+    if (b.rgb.empty() || l.rgb.empty()) return;
+    auto fire = [](const unsigned char* c) { return c[0] > 200 && c[1] > 60 && c[1] < 190 && c[2] < 90; };
+    auto soot = [](const unsigned char* c) { return c[0] < 30 && c[1] < 30 && c[2] < 30; };
+    EXPECT_GT(count(b, 0, 0, kW, kH, fire), kW * kH / 8) << "the fireball fills a good part of the picture";
+    EXPECT_GT(count(l, 0, 0, kW, kH, soot), 25000) << "the burn under the body";
+}
+
 }  // namespace
 }  // namespace scope::test
