@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "combat/BulletCamShot.h"
 #include "kit/Impacts.h"
+#include "kit/PersonFigure.h"
 #include "platform/media/Camera.h"
 #include "platform/media/MeshRenderer.h"
 
@@ -14,6 +16,14 @@ SCOPE_REGISTER(BulletCamFraming);
 namespace {
 // Metres of the trail kept behind the bullet.
 constexpr float kTrailLength = 7;
+// Metres from where the victim stood within which the fallen body (or the corpse put in its
+// place) is looked for.
+constexpr float kBodyReach = 2.5f;
+// Real seconds over which the fall camera's aim and view settle on where the body is now.
+constexpr float kFollowSeconds = 0.15f;
+// The parts that reach furthest out, whatever way the body lies.
+constexpr BodyPart kEnds[] = {BodyPart::Head, BodyPart::Pelvis, BodyPart::HandL,
+                              BodyPart::HandR, BodyPart::FootL, BodyPart::FootR};
 }  // namespace
 
 void BulletCamFraming::describe(TypeBuilder<BulletCamFraming>& t) {
@@ -134,6 +144,7 @@ void BulletCamFraming::Update() {
     beat->seconds = holdSeconds;
     beat->impactSeconds = impactSeconds;
     beat->fallShot = holdShot(ground_, lastDir_);
+    beat->stood = ground_;
     hold->transform().setPosition(transform().position());
     hold->transform().setRotation(transform().rotation());
     cam->fieldOfView = mine ? mine->fieldOfView : beat->fallShot.fieldOfView;
@@ -162,14 +173,78 @@ void BulletCamHold::Update() {
     shown_ += runtime().time().unscaledDeltaTime;
     if (onImpact()) {
         record.beatAt(shown_);
-    } else if (!falling_) {
-        falling_ = true;
-        record.endBeat();
-        transform().setPosition(fallShot.position);
-        transform().setRotation(fallShot.rotation);
-        if (auto* cam = GetComponent<Camera>()) cam->fieldOfView = fallShot.fieldOfView;
+    } else {
+        if (!falling_) {
+            falling_ = true;
+            record.endBeat();
+            transform().setPosition(fallShot.position);
+            transform().setRotation(fallShot.rotation);
+            from_ = fallShot.position;
+            fov_ = fallShot.fieldOfView;
+        }
+        frameTheBody(runtime().time().unscaledDeltaTime);
+        if (auto* cam = GetComponent<Camera>()) cam->fieldOfView = fov_;
     }
     if (shown_ >= impactSeconds + seconds) runtime().Destroy(&gameObject());
+}
+
+PersonFigure* BulletCamHold::body() {
+    // The one struck, while it lies where it fell; a corpse put in its place is another
+    // figure, found where he stood.
+    if (PersonFigure* f = body_.get(); f && f->gameObject().activeInHierarchy()) return f;
+    body_ = nullptr;
+    float best = kBodyReach;
+    for (PersonFigure* f : runtime().FindObjectsOfType<PersonFigure>()) {
+        Vec3 d = f->transform().position() - stood;
+        float across = std::sqrt(d.x * d.x + d.z * d.z);
+        if (f->stance() == Stance::Dead && across < best) {
+            best = across;
+            body_ = f;
+        }
+    }
+    return body_.get();
+}
+
+void BulletCamHold::frameTheBody(float dt) {
+    PersonFigure* f = body();
+    if (!f) return;  // none to follow: the fall shot stays as it was set
+    std::vector<Vec3> ends;
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (BodyPart p : kEnds)
+        if (GameObject* o = f->partObject(p)) {
+            Vec3 at = o->transform().position();
+            ends.push_back(at);
+            lo = {std::min(lo.x, at.x), std::min(lo.y, at.y), std::min(lo.z, at.z)};
+            hi = {std::max(hi.x, at.x), std::max(hi.y, at.y), std::max(hi.z, at.z)};
+        }
+    if (ends.empty()) return;
+    Vec3 middle = (lo + hi) * 0.5f;
+    float follow = aimed_ ? 1 - std::exp(-dt / kFollowSeconds) : 1;
+    aimed_ = true;
+    aim_ = aim_ + (middle - aim_) * follow;
+    // A body that falls towards the camera: step back across the ground, keeping the height.
+    Vec3 away = from_ - middle;
+    away.y = 0;
+    float across = away.length();
+    Vec3 want = from_;
+    if (across < kNearest && across > 1e-3f) want = from_ + away * ((kNearest - across) / across);
+    from_ = from_ + (want - from_) * follow;
+    Quat look = Quat::lookRotation(aim_ - from_);
+    transform().setPosition(from_);
+    transform().setRotation(look);
+    // Wide enough that every end is inside the picture: at once when the body needs more,
+    // easing back when it needs less.
+    Vec3 forward = look * Vec3::forward(), up = look * Vec3::up(), right = look * Vec3::right();
+    Vec2 screen = runtime().input().screenSize;
+    float aspect = screen.y > 0 ? screen.x / screen.y : 16.0f / 9;
+    float need = 0;
+    for (Vec3 at : ends) {
+        Vec3 d = at - from_;
+        float z = std::max(dot(d, forward), 0.3f);
+        need = std::max({need, std::abs(dot(d, up)) / z, std::abs(dot(d, right)) / (z * aspect)});
+    }
+    float fov = std::clamp(2 * std::atan(need / kInside) * kRadToDeg, fallShot.fieldOfView, kWidest);
+    fov_ = fov > fov_ ? fov : fov_ + (fov - fov_) * follow;
 }
 
 }  // namespace scope

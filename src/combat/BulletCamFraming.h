@@ -8,7 +8,8 @@
 // bullet's last view, for `impactSeconds` of real time: the picture of the strike stays on
 // the screen and its burst blooms slowly over it (ImpactRecord's beat; the game itself runs on
 // at normal speed, as the kill shot set it), and the kill photo is taken. Then it holds on
-// the victim from the side while the body falls, for `holdSeconds` of real time, and goes;
+// the victim from the side while the body falls, for `holdSeconds` of real time, turning and
+// widening as the body goes down so all of it stays in the picture, and goes;
 // the player's own view comes back. Everything follows from where the bullet and its target
 // are, so a replay of the same shot frames it the same way.
 #include "platform/Runtime.h"
@@ -17,6 +18,7 @@ namespace scope {
 
 class BulletCamShot;
 class Camera;
+class PersonFigure;
 
 class BulletCamFraming : public Behaviour {
     SCOPE_COMPONENT(BulletCamFraming, Behaviour)
@@ -60,13 +62,22 @@ private:
 
 // The camera after a bullet-camera kill: on the impact for `impactSeconds` of real time (the
 // beat: ImpactRecord::beat() tells the renderer, and the kill photo is asked for once), then
-// on the fall from `fallShot` for `seconds` of real time. Paused, it waits.
+// on the fall from `fallShot` for `seconds` of real time, keeping the victim's whole body in
+// the picture: it turns to the body's middle and widens its view to hold its ends (head,
+// hands, feet), and steps back from a body that falls towards it. Paused, it waits.
 class BulletCamHold : public Behaviour {
     SCOPE_COMPONENT(BulletCamHold, Behaviour)
 public:
     float seconds = 1.5f;
     float impactSeconds = 0.5f;
     BulletCamFraming::Shot fallShot{};
+    Vec3 stood;  // where the victim stood when struck: the body is looked for there
+
+    // The view never widens past this (degrees), and the body's ends stay within this share
+    // of the half-picture from its middle.
+    static constexpr float kWidest = 75, kInside = 0.8f;
+    // Metres: the nearest the camera stays to the body's middle, across the ground.
+    static constexpr float kNearest = 3;
 
     static void describe(TypeBuilder<BulletCamHold>& t);
     void Update() override;
@@ -75,8 +86,14 @@ public:
     bool onImpact() const { return shown_ < impactSeconds; }
 
 private:
+    PersonFigure* body();
+    void frameTheBody(float dt);
+
     float shown_ = 0;  // real seconds shown, not counting pauses
-    bool started_ = false, falling_ = false;
+    bool started_ = false, falling_ = false, aimed_ = false;
+    Ref<PersonFigure> body_;
+    Vec3 aim_, from_;
+    float fov_ = 0;
 };
 
 }  // namespace scope

@@ -1,5 +1,7 @@
 #include "combat/BulletCamShot.h"
 
+#include <optional>
+
 #include "kit/Impacts.h"
 #include "kit/NpcController.h"
 #include "mission/level_manager.h"
@@ -85,6 +87,11 @@ void BulletCamShot::ApplyHitEffects(const RaycastHit& hit, GameObject* targetObj
     if (GameObject* mesh = bulletMesh.get()) mesh->SetActive(false);
     LevelManager* lm = LevelManager::inst.get();
     if (lm && lm->storylevel == kExplosionStoryLevel) {
+        // The fireball where the bullet struck, the burn on the ground at the victim's feet
+        // (body parts are children of the person's object, which stands on the ground).
+        std::optional<Vec3> ground;
+        if (GameObject* person = targetObject ? targetObject->parent() : nullptr) ground = person->transform().position();
+        ImpactRecord::of(runtime()).reportBlast(runtime(), hit.point, ground);
         if (GameObject* e = Explosion.get()) e->SetActive(true);
         if (GameObject* f = Flame.get()) f->SetActive(true);
         if (auto* src = GetComponent<AudioSource>()) src->PlayOneShot(Explosion_Sound);

@@ -39,6 +39,8 @@ class ImpactRecord final : public Component {
 public:
     static constexpr size_t kMaxHoles = 64;
     static constexpr float kBurstSeconds = 1.5f;  // game seconds an impact's burst lasts
+    static constexpr float kBlastSeconds = 9.5f;  // game seconds a blast's smoke lasts
+    static constexpr float kScorchWidth = 3.2f;   // metres across, the burn a blast leaves
     static constexpr float kHoleSeconds = 60;     // game seconds a hole stays, its last kHoleFade fading
     static constexpr float kHoleFade = 5;
 
@@ -47,15 +49,25 @@ public:
         SurfaceKind surface;
         double born;    // game seconds
         uint32_t seed;  // scatters its particles, the same on every run
+        bool blast = false;  // an explosion: fireball, smoke and debris, not a bullet's burst
+        float seconds() const { return blast ? kBlastSeconds : kBurstSeconds; }
     };
     struct Hole {
         Ref<GameObject> on;       // the struck object, when `attached`
         bool attached = false;
         Vec3 point, normal;       // in the struck object's frame (world without one)
         SurfaceKind surface = SurfaceKind::Concrete;
+        float width = 0;          // metres across, the broken ring included
+        bool scorch = false;      // a blast's burn on the ground, not a bullet's hole
         double born = 0;
         uint32_t seed = 0;
     };
+    // How wide (metres) a hole is drawn on each surface, larger than life so it reads through
+    // the scope; glass cracks reach furthest.
+    static float holeWidth(SurfaceKind kind);
+    // A hole narrower than this share of its kind's width is not left at all: at a box's very
+    // edge it would be a speck.
+    static constexpr float kNarrowestHole = 0.3f;
 
     static void describe(TypeBuilder<ImpactRecord>&) {}
     // The record of `rt`'s scene, made the first time it is asked for; find() does not make one.
@@ -63,8 +75,12 @@ public:
     static ImpactRecord* find(Runtime& rt);
 
     // A shot struck: KitHooks::impact hears of it, its burst starts and, on anything but a
-    // person, a hole stays.
+    // person, a hole stays, no wider than fits on the struck face of a box collider.
     void report(Runtime& rt, const Impact& impact);
+    // An explosion at `point`: its fireball, smoke and debris, and a scorch on the ground at
+    // `ground` that stays like a hole. It is not a shot's impact: KitHooks::impact does not
+    // hear of it (the explosion has its own sound).
+    void reportBlast(Runtime& rt, Vec3 point, std::optional<Vec3> ground);
     // The impact beat of a bullet-camera kill: for `seconds` of real time the picture of the
     // strike is held on the screen while the kill's burst blooms slowly over it; the kill
     // photo is taken from it. startBeat asks for the photo (once per kill), beatAt tells how
@@ -72,9 +88,12 @@ public:
     struct Beat {
         bool on = false;
         float shown = 0, length = 0;  // real seconds
-        std::optional<Burst> burst;   // the kill's own, when it bled
+        std::optional<Burst> burst;   // the kill's own, when it bled or blew up
     };
-    static constexpr float kBeatSlowdown = 0.15f;  // the burst's pace during the beat
+    // The burst's pace during the beat: blood blooms slowly; a blast goes faster, so the held
+    // frame (and the photo) shows its fireball rather than only its flash.
+    static constexpr float kBeatSlowdown = 0.15f, kBeatBlastPace = 0.7f;
+    static float beatPace(const Burst& b) { return b.blast ? kBeatBlastPace : kBeatSlowdown; }
     void startBeat(double now, float seconds);  // `now`: game seconds
     void beatAt(float shown) { beat_.shown = shown; }
     void endBeat() { beat_.on = false; }
@@ -104,6 +123,8 @@ private:
     Beat beat_;
     Ring<Hole, kMaxHoles> holes_;
     uint32_t killPhotos_ = 0, serial_ = 0;
+
+    void addBurst(Burst b);
 };
 
 }  // namespace scope

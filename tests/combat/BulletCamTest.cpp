@@ -5,6 +5,8 @@
 #include "combat/BulletCamShot.h"
 #include "combat/BulletDestroy.h"
 #include "combat/RotateAround.h"
+#include "kit/Impacts.h"
+#include "kit/KitHooks.h"
 #include "mission/level_manager.h"
 
 namespace scope::test {
@@ -122,8 +124,27 @@ TEST_F(BulletCam, KillShotDealsFiftyThousandUnderSpecialAttack) {
 
 TEST_F(BulletCam, StoryLevelThreeShowsTheExplosionInstead) {
     at("/GameManager")->GetComponent<LevelManager>()->storylevel = 3;
+    int heard = 0;
+    struct Heard {
+        Subscriptions s;
+        ~Heard() { s.dropAll(); }
+    } listen;
+    listen.s.add(KitHooks::impact, [&](const Impact&) { ++heard; });
+    const Vec3 feet = at("/Target")->transform().position();
     shootFrom(25);
     ASSERT_TRUE(runUntil([&] { return damageOf("Target")->isDead(); }));
+    // The blast shows where the bullet struck and leaves its burn at the victim's feet; it is
+    // no bullet's impact, so no impact sound is asked for.
+    ImpactRecord* record = ImpactRecord::find(*rt);
+    ASSERT_NE(record, nullptr);
+    auto bursts = record->bursts(rt->time().time);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_TRUE(bursts[0].blast);
+    EXPECT_LT(distance(bursts[0].point, at("/Target/Chest")->transform().position()), 1.0f);
+    ASSERT_EQ(record->holes().size(), 1u);
+    EXPECT_TRUE(record->holes()[0].scorch);
+    EXPECT_LT(distance(record->place(record->holes()[0], rt->time().time).point, feet), 1e-3f);
+    EXPECT_EQ(heard, 0);
     EXPECT_TRUE(at("/Explosion")->activeSelf());
     EXPECT_TRUE(at("/Flame")->activeSelf());
     EXPECT_FALSE(loggedLine("Edr a ra ha"));

@@ -6,8 +6,10 @@
 #include "kit/Impacts.h"
 #include "kit/KitHooks.h"
 #include "kit/PersonFigure.h"
+#include "kit/ScopeGlass.h"
 #include "kit/BodyRemover.h"
 #include "kit/WeaponController.h"
+#include "platform/media/Camera.h"
 #include "platform/colliders/Rigidbody.h"
 
 namespace scope::test {
@@ -58,6 +60,31 @@ protected:
         frames(1);  // the physics step sees the NPCs where they stand
         ASSERT_NE(rifle(), nullptr);
         rifle()->Fire();
+    }
+    // Shoots the person at path `n` in the chest through the bullet camera and steps to the
+    // end of the held strike: the fall camera then, and the dying figure (the person's own, or
+    // the corpse put in its place where he stood).
+    void shootToTheFall(const std::string& n, Ref<BulletCamHold>& hold, PersonFigure*& figure) {
+        std::vector<LocationDamage*> parts;
+        at(n)->GetComponentsInChildren(parts);
+        for (auto* p : parts) p->armSpecialAttack();
+        const Vec3 stood = at(n)->transform().position();
+        fireAt(at(n + "/Chest")->transform().position());
+        Ref<CharacterDamage> npcDamage(damageOf(n.substr(1)));
+        ASSERT_TRUE(stepUntil([&] { return !npcDamage || npcDamage->isDead(); }, 60, "the target to die"));
+        frames(2);
+        ImpactRecord* record = ImpactRecord::find(*rt);
+        ASSERT_TRUE(record && record->beat().on);
+        hold = rt->FindObjectOfType<BulletCamHold>();
+        ASSERT_TRUE(hold);
+        ASSERT_TRUE(stepUntil([&] { return !record->beat().on; }, 2, "the beat to end"));
+        figure = nullptr;
+        if (GameObject* t = find(n)) figure = t->GetComponentInChildren<PersonFigure>();
+        if (!figure)
+            for (GameObject* r : rt->roots())
+                if (r->name == "Corpse" && distance(r->transform().position(), stood) < 1.5f)
+                    figure = r->GetComponent<PersonFigure>();
+        ASSERT_NE(figure, nullptr);
     }
     static json instance(const char* tmpl, const char* name, Vec3 at) {
         return {{"template", tmpl}, {"name", name}, {"position", {at.x, at.y, at.z}}};
@@ -220,29 +247,36 @@ TEST_F(Templates, ABulletCameraKillShowsItsImpactOnArrivalHoldsItAndTakesOnePhot
     }
 }
 
+TEST_F(Templates, EachRifleHasItsOwnScopeGlassAndTheChosenOnesIsShown) {
+    playLevel({}, 3);
+    const char* rifles[] = {"Dragunov", "MSR", "UTR", "DKS", "BarrelSniper", "VSS"};
+    std::vector<ScopeGlass*> glasses;
+    for (const char* r : rifles) {
+        ScopeGlass* g = at(std::string("/ScopeCanvas/ScopeCrosshairs/") + r)->GetComponent<ScopeGlass>();
+        ASSERT_NE(g, nullptr) << r << " has no glass of its own";
+        glasses.push_back(g);
+    }
+    auto same = [](const ScopeGlass& a, const ScopeGlass& b) {
+        return a.tint.r == b.tint.r && a.tint.g == b.tint.g && a.tint.b == b.tint.b && a.tint.a == b.tint.a &&
+               a.vignetteFrom == b.vignetteFrom && a.vignette == b.vignette;
+    };
+    for (size_t i = 0; i < glasses.size(); ++i)
+        for (size_t j = i + 1; j < glasses.size(); ++j)
+            EXPECT_FALSE(same(*glasses[i], *glasses[j])) << rifles[i] << " and " << rifles[j] << " look alike";
+    LensGlass shown = ScopeGlass::shown(*rt);
+    EXPECT_FLOAT_EQ(shown.tint.r, glasses[3]->tint.r) << "the chosen rifle's, not the first in the scene";
+    EXPECT_FLOAT_EQ(shown.vignetteFrom, glasses[3]->vignetteFrom);
+}
+
 TEST_F(Templates, TheFallCameraSeesTheBodyFallAfterTheHeldStrike) {
     // One who dies in place (the drawn fall) and one a corpse replaces (a loose, pushed body).
     playLevel({instance("NpcEnemy", "Target", {0, 0, 0}), instance("NpcEnemyReplaced", "Other", {6, 0, 0})});
     for (const std::string n : {"/Target", "/Other"}) {
         SCOPED_TRACE(n);
-        std::vector<LocationDamage*> parts;
-        at(n)->GetComponentsInChildren(parts);
-        for (auto* p : parts) p->armSpecialAttack();
         const Vec3 stood = at(n)->transform().position();
-        fireAt(at(n + "/Chest")->transform().position());
-        Ref<CharacterDamage> npcDamage(damageOf(n.substr(1)));
-        ASSERT_TRUE(stepUntil([&] { return !npcDamage || npcDamage->isDead(); }, 60, "the target to die"));
-        frames(2);
-        ImpactRecord* record = ImpactRecord::find(*rt);
-        ASSERT_TRUE(record && record->beat().on);
-        Ref<BulletCamHold> hold(rt->FindObjectOfType<BulletCamHold>());
-        ASSERT_TRUE(hold);
-        ASSERT_TRUE(stepUntil([&] { return !record->beat().on; }, 2, "the beat to end"));
+        Ref<BulletCamHold> hold;
         PersonFigure* figure = nullptr;
-        if (GameObject* t = find(n)) figure = t->GetComponentInChildren<PersonFigure>();
-        for (GameObject* r : rt->roots())
-            if (r->name == "Corpse") figure = r->GetComponent<PersonFigure>();
-        ASSERT_NE(figure, nullptr);
+        ASSERT_NO_FATAL_FAILURE(shootToTheFall(n, hold, figure));
         Ref<PersonFigure> victim(figure);
         auto head = [&] { return figure->partObject(BodyPart::Head)->transform().position(); };
         // The fall camera's first frame: the person still stands where the bullet met him, and
@@ -257,6 +291,64 @@ TEST_F(Templates, TheFallCameraSeesTheBodyFallAfterTheHeldStrike) {
         EXPECT_GT(figure->pose().lie, 80.0f) << "lying by the end of the fall camera";
         EXPECT_LT(head().y, 0.6f);
         if (GameObject* collider = find(n + "/Head")) EXPECT_LT(collider->transform().position().y, 0.6f);
+    }
+}
+
+TEST_F(Templates, TheFallCameraKeepsTheWholeBodyInViewUntilItLies) {
+    // People facing every way from the shot: one falling back towards the fall camera's side
+    // lies nearest it, one facing it falls away.
+    struct Case {
+        const char* tmpl;
+        const char* name;
+        float facing;  // degrees about up; the shot comes from the south
+    } cases[] = {
+        {"NpcEnemy", "North", 0},        {"NpcEnemy", "East", 90},          {"NpcEnemy", "South", 180},
+        {"NpcEnemy", "West", 270},       {"NpcEnemyReplaced", "CorpseEast", 90},
+        {"NpcEnemyReplaced", "CorpseWest", 270},
+    };
+    json npcs = json::array();
+    float x = -15;
+    for (const Case& c : cases) {
+        json n = instance(c.tmpl, c.name, {x, 0, 0});
+        n["rotation"] = {0, c.facing, 0};
+        npcs.push_back(n);
+        x += 6;
+    }
+    playLevel(npcs);
+    const float aspect = rt->input().screenSize.x / rt->input().screenSize.y;
+    const BodyPart ends[] = {BodyPart::Head, BodyPart::Pelvis, BodyPart::HandL, BodyPart::HandR, BodyPart::FootL,
+                             BodyPart::FootR};
+    for (const Case& c : cases) {
+        const std::string n = std::string("/") + c.name;
+        SCOPED_TRACE(n);
+        Ref<BulletCamHold> hold;
+        PersonFigure* figure = nullptr;
+        ASSERT_NO_FATAL_FAILURE(shootToTheFall(n, hold, figure));
+        Ref<PersonFigure> victim(figure);
+        // Every frame of the fall: each end of the body inside the picture, clear of its edges
+        // (a twentieth of the half-frame each side).
+        float worst = 0;
+        std::string where;
+        int seen = 0;
+        stepUntil([&] {
+            if (!hold || !victim) return true;
+            const Transform& cam = hold->transform();
+            float tanY = std::tan(hold->GetComponent<Camera>()->fieldOfView * kDegToRad * 0.5f);
+            for (BodyPart p : ends) {
+                Vec3 d = figure->partObject(p)->transform().position() - cam.position();
+                float z = dot(d, cam.forward());
+                float off = z <= 0 ? 9 : std::max(std::abs(dot(d, cam.up())) / (z * tanY),
+                                                  std::abs(dot(d, cam.right())) / (z * tanY * aspect));
+                if (off > worst) {
+                    worst = off;
+                    where = "part " + std::to_string(static_cast<int>(p)) + " at frame " + std::to_string(seen);
+                }
+            }
+            ++seen;
+            return false;
+        }, 5, "the hold to end");
+        EXPECT_GT(seen, 30);
+        EXPECT_LT(worst, 0.95f) << "the farthest out, in half-frames: " << where;
     }
 }
 

@@ -148,5 +148,41 @@ TEST_F(Impacts, HolesAreCappedFollowTheirObjectAndFade) {
     EXPECT_EQ(ImpactRecord::of(rt()).holes().size(), 0u);
 }
 
+TEST_F(Impacts, AHoleAtABoxsEdgeShrinksToLieOnItsFace) {
+    // Fronts: the pillar's at z 9.5 (x 3.5..4.5, y 6.5..7.5), the van's at z 9.75 (x -2.75..-1.25),
+    // the shelter's at z 9.95 (x 1.25..2.75), the car's collider raised 0.8 m (y 4..5.6).
+    struct Case {
+        const char* what;
+        Vec3 point;
+        SurfaceKind surface;
+        const char* object;  // null: struck nothing the record knows
+        float width;         // 0: no hole
+    } cases[] = {
+        {"the middle of the pillar", {4, 7, 9.5f}, SurfaceKind::Concrete, "/Pillar", 0.18f},
+        {"5 cm from the pillar's side", {4.45f, 7, 9.5f}, SurfaceKind::Concrete, "/Pillar", 0.1f},
+        {"4 cm under the pillar's top", {4, 7.46f, 9.5f}, SurfaceKind::Concrete, "/Pillar", 0.08f},
+        {"at the pillar's very edge", {4.49f, 7, 9.5f}, SurfaceKind::Concrete, "/Pillar", 0},
+        {"the van's front by its side", {-1.29f, 1, 9.75f}, SurfaceKind::Metal, "/Van", 0.08f},
+        {"a glass star in the middle of the shelter", {2, 1.5f, 9.95f}, SurfaceKind::Glass, "/Shelter", 0.5f},
+        {"a glass star by the shelter's side", {2.65f, 1.5f, 9.95f}, SurfaceKind::Glass, "/Shelter", 0.2f},
+        {"the car's body above its collider's foot", {0, 4.05f, 11.5f}, SurfaceKind::Concrete, "/Car", 0.1f},
+        {"the pillar's top, seen from above", {4.46f, 7.5f, 10}, SurfaceKind::Concrete, "/Pillar", 0.08f},
+        {"nothing to fit on", {0, 0, 0}, SurfaceKind::Concrete, nullptr, 0.18f},
+    };
+    ImpactRecord& record = ImpactRecord::of(rt());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vec3 normal = c.point.y == 7.5f ? Vec3{0, 1, 0} : Vec3{0, 0, -1};
+        size_t before = record.holes().size();
+        record.report(rt(), {c.point, normal, c.surface, c.object ? at(c.object) : nullptr});
+        if (c.width == 0) {
+            EXPECT_EQ(record.holes().size(), before) << "too near the edge for any hole";
+            continue;
+        }
+        ASSERT_EQ(record.holes().size(), before + 1);
+        EXPECT_NEAR(record.holes()[before].width, c.width, 1e-3f);
+    }
+}
+
 }  // namespace
 }  // namespace scope::test

@@ -2,8 +2,11 @@
 """Writes the city of MainScene (data/scenes/main/city.json) from tools/city/layout.json.
 
 The layout fixes what the missions depend on: the roads, the buildings and the vantage
-towers with their colliders. Around them this tool puts everything that is only looked at,
-without colliders so shots, sight lines and the navigation mesh stay as they were:
+towers with their colliders. Around them this tool puts the streets' furniture and scenery.
+What a shot can strike in the street (parked cars, bus shelters, benches, lamp posts, tree
+trunks, stalls, containers, crates, fountains) has a box collider with the surface it is made
+of, so the impact is the right one; none of them is a navigation obstacle, so the navigation
+mesh stays as it was. Foliage, canopies, road markings and the roofs' plant have none:
 
 - facades by district (a wall pattern and a palette per district, a colour per building),
   parapets, stair houses, air-conditioning units, water tanks and antennas on the roofs;
@@ -12,7 +15,8 @@ without colliders so shots, sight lines and the navigation mesh stay as they wer
 - in each open block of the district a square of its own (park, plaza, market, car park or
   yard), kept clear of the paths the mission's people walk;
 - a far skyline so the horizon is never empty;
-- every mesh but the driving cars marked stationary, so the renderer merges them by block;
+- every mesh and collider but the driving cars' marked stationary, so the renderer merges them
+  by block and the physics does not look at them again each step;
 - a sun per mission that plays at dusk or at night (scenes/main/zones/zoneN_sky.json);
 - a rooftop under every vantage point the layout raises: a block of flats with a collider,
   the sniper's spot near its front edge, and the point lifted onto its roof
@@ -76,6 +80,19 @@ def mesh(name, pos, scale, color, kind="box", material="", emission=0.0, shadows
     if extra:
         o["components"] += extra
     return o
+
+
+def solid(surface, size=None):
+    """A box collider a shot strikes `surface` on, the size of the drawn part unless given
+    (a rod or cylinder mesh is 2 units tall: size [1, 2, 1]). Not a navigation obstacle:
+    people walk where they did before the props were solid."""
+    fields = {"navObstacle": False, "surface": surface}
+    if size:
+        fields["size"] = size
+    return [{"type": "BoxCollider", "fields": fields}]
+
+
+ROD = [1, 2, 1]
 
 
 def group(name, children):
@@ -212,9 +229,10 @@ def car(rng, name, x, z, yaw, colour=None):
     """A body, a glass cabin and two axles whose ends read as wheels; 4.2 m long."""
     colour = colour or rng.choice(CAR_COLOURS)
     parts = []
-    parts.append(mesh(name + "Body", [x, 0.55, z], [1.8, 0.6, 4.2], colour, yaw=yaw))
+    parts.append(mesh(name + "Body", [x, 0.55, z], [1.8, 0.6, 4.2], colour, yaw=yaw, extra=solid("metal")))
     dx, dz = rotate(0, -0.25, yaw)
-    parts.append(mesh(name + "Cabin", [x + dx, 1.12, z + dz], [1.6, 0.55, 2.2], GLASS, material="glass", yaw=yaw))
+    parts.append(mesh(name + "Cabin", [x + dx, 1.12, z + dz], [1.6, 0.55, 2.2], GLASS, material="glass", yaw=yaw,
+                      extra=solid("glass")))
     for i, off in enumerate((1.35, -1.35)):
         ax, az = rotate(0, off, yaw)
         # A cylinder lies along x when turned 90 degrees about z: an axle across the car.
@@ -235,7 +253,8 @@ def tree(rng, name, x, z):
     h = rng.uniform(3.2, 5.0)
     leaf = rng.choice(FOLIAGE)
     yaw = rng.uniform(0, 90)
-    return [mesh(name + "Trunk", [x, h * 0.3, z], [0.28, h * 0.3, 0.28], [0.30, 0.22, 0.16], kind="rod"),
+    return [mesh(name + "Trunk", [x, h * 0.3, z], [0.28, h * 0.3, 0.28], [0.30, 0.22, 0.16], kind="rod",
+                 extra=solid("wood", ROD)),
             mesh(name + "Crown", [x, h * 0.72, z], [2.6, h * 0.5, 2.6], leaf, yaw=yaw),
             mesh(name + "Crown2", [x, h * 0.9, z], [1.9, h * 0.35, 1.9], shade(leaf, 1.15), yaw=yaw + 45)]
 
@@ -243,14 +262,16 @@ def tree(rng, name, x, z):
 def bench(name, x, z, yaw):
     wood = [0.45, 0.30, 0.18]
     bx, bz = rotate(0, -0.22, yaw)
-    return [mesh(name + "Seat", [x, 0.45, z], [1.8, 0.08, 0.45], wood, yaw=yaw),
-            mesh(name + "Back", [x + bx, 0.75, z + bz], [1.8, 0.45, 0.06], wood, yaw=yaw),
-            mesh(name + "Legs", [x, 0.22, z], [1.6, 0.44, 0.35], DARK_METAL, yaw=yaw, shadows=False)]
+    return [mesh(name + "Seat", [x, 0.45, z], [1.8, 0.08, 0.45], wood, yaw=yaw, extra=solid("wood")),
+            mesh(name + "Back", [x + bx, 0.75, z + bz], [1.8, 0.45, 0.06], wood, yaw=yaw, extra=solid("wood")),
+            mesh(name + "Legs", [x, 0.22, z], [1.6, 0.44, 0.35], DARK_METAL, yaw=yaw, shadows=False,
+                 extra=solid("metal"))]
 
 
 def lamp(name, x, z, yaw):
     ax, az = rotate(0, 0.8, yaw)
-    return [mesh(name + "Post", [x, 3.0, z], [0.16, 3.0, 0.16], [0.24, 0.25, 0.27], kind="rod"),
+    return [mesh(name + "Post", [x, 3.0, z], [0.16, 3.0, 0.16], [0.24, 0.25, 0.27], kind="rod",
+                 extra=solid("metal", ROD)),
             mesh(name + "Arm", [x + ax / 2, 5.9, z + az / 2], [0.08, 0.08, 0.9], [0.24, 0.25, 0.27], yaw=yaw,
                  shadows=False),
             mesh(name + "Head", [x + ax, 5.8, z + az], [0.35, 0.14, 0.6], [1.0, 0.92, 0.75], emission=0.8,
@@ -263,13 +284,15 @@ def lamp(name, x, z, yaw):
 
 def bus_stop(name, x, z, yaw):
     bx, bz = rotate(0, -0.8, yaw)
-    out = [mesh(name + "Roof", [x, 2.6, z], [3.6, 0.1, 1.8], [0.30, 0.32, 0.36], yaw=yaw),
-           mesh(name + "Back", [x + bx, 1.35, z + bz], [3.4, 2.3, 0.06], [0.55, 0.66, 0.72], material="glass", yaw=yaw),
-           mesh(name + "Sign", [x + bx * 1.9, 2.3, z + bz * 1.9], [0.12, 0.6, 0.6], [0.10, 0.35, 0.70], emission=0.3)]
+    out = [mesh(name + "Roof", [x, 2.6, z], [3.6, 0.1, 1.8], [0.30, 0.32, 0.36], yaw=yaw, extra=solid("metal")),
+           mesh(name + "Back", [x + bx, 1.35, z + bz], [3.4, 2.3, 0.06], [0.55, 0.66, 0.72], material="glass", yaw=yaw,
+                extra=solid("glass")),
+           mesh(name + "Sign", [x + bx * 1.9, 2.3, z + bz * 1.9], [0.12, 0.6, 0.6], [0.10, 0.35, 0.70], emission=0.3,
+                extra=solid("metal"))]
     for i, s in enumerate((-1.7, 1.7)):
         px, pz = rotate(s, -0.8, yaw)
         out.append(mesh(f"{name}Post{i}", [x + px, 1.3, z + pz], [0.08, 1.3, 0.08], DARK_METAL, kind="rod",
-                        shadows=False))
+                        shadows=False, extra=solid("metal", ROD)))
     return out + bench(name + "Bench", x + bx * 0.5, z + bz * 0.5, yaw)
 
 
@@ -289,10 +312,12 @@ def fill_block(rng, kind, bx, bz, keep, name):
                 out += bench(f"{name}Bench{i}", x, z, rng.choice([0, 90, 180, 270]))
     elif kind == "plaza":
         if keep.clear(bx, bz, 3.5):
-            out.append(mesh(name + "Basin", [bx, 0.35, bz], [7, 0.35, 7], [0.62, 0.60, 0.56], kind="cylinder"))
+            out.append(mesh(name + "Basin", [bx, 0.35, bz], [7, 0.35, 7], [0.62, 0.60, 0.56], kind="cylinder",
+                            extra=solid("concrete", ROD)))
             out.append(mesh(name + "Water", [bx, 0.66, bz], [6.2, 0.02, 6.2], [0.25, 0.42, 0.52], kind="cylinder",
                             material="glass", shadows=False))
-            out.append(mesh(name + "Column", [bx, 1.6, bz], [0.7, 1.3, 0.7], [0.66, 0.64, 0.60], kind="cylinder"))
+            out.append(mesh(name + "Column", [bx, 1.6, bz], [0.7, 1.3, 0.7], [0.66, 0.64, 0.60], kind="cylinder",
+                            extra=solid("concrete", ROD)))
         for i in range(8):
             a = i * math.pi / 4
             x, z = bx + math.cos(a) * 11, bz + math.sin(a) * 11
@@ -306,7 +331,7 @@ def fill_block(rng, kind, bx, bz, keep, name):
                 if not keep.clear(x, z, 2.5):
                     continue
                 canopy = rng.choice(CANOPIES)
-                out.append(mesh(f"{name}Stall{n}", [x, 0.5, z], [3.0, 1.0, 1.8], [0.50, 0.38, 0.26]))
+                out.append(mesh(f"{name}Stall{n}", [x, 0.5, z], [3.0, 1.0, 1.8], [0.50, 0.38, 0.26], extra=solid("wood")))
                 out.append(mesh(f"{name}Goods{n}", [x, 1.08, z], [2.6, 0.16, 1.4], rng.choice(CANOPIES), shadows=False))
                 out.append(mesh(f"{name}Canopy{n}", [x, 2.4, z], [3.4, 0.08, 2.4], canopy))
                 for i, (px, pz) in enumerate(((-1.5, -1.0), (1.5, -1.0), (-1.5, 1.0), (1.5, 1.0))):
@@ -327,11 +352,12 @@ def fill_block(rng, kind, bx, bz, keep, name):
             if keep.clear(x, z, 3.0):
                 w, d = rng.uniform(2, 3), rng.uniform(5, 6.1)
                 out.append(mesh(f"{name}Container{i}", [x, 1.3, z], [w, 2.6, d], rng.choice(CANOPIES),
-                                yaw=rng.choice([0, 90])))
+                                yaw=rng.choice([0, 90]), extra=solid("metal")))
         for i in range(6):
             x, z = bx + rng.uniform(-15, 15), bz + rng.uniform(-15, 15)
             if keep.clear(x, z, 1.0):
-                out.append(mesh(f"{name}Crate{i}", [x, 0.5, z], [1, 1, 1], [0.55, 0.42, 0.26], yaw=rng.uniform(0, 90)))
+                out.append(mesh(f"{name}Crate{i}", [x, 0.5, z], [1, 1, 1], [0.55, 0.42, 0.26], yaw=rng.uniform(0, 90),
+                                extra=solid("wood")))
     return out
 
 
@@ -513,13 +539,13 @@ def build(layout):
 
 def mark_stationary(objects):
     """Everything but what drives (an object with a PathMover and its parts) never moves:
-    the renderer may merge it by block."""
+    the renderer may merge it by block, and the physics places its colliders once."""
     for o in objects:
         if any(c["type"] == "PathMover" for c in o.get("components", [])):
             continue
         for c in o.get("components", []):
-            if c["type"] == "MeshRenderer":
-                c["fields"]["stationary"] = True
+            if c["type"] in ("MeshRenderer", "BoxCollider"):
+                c.setdefault("fields", {})["stationary"] = True
         mark_stationary(o.get("children", []))
 
 

@@ -41,7 +41,7 @@ in vec2 vUv;
 flat in vec2 vKind;
 in float vAlpha;
 out vec4 outColor;
-const int GLASS = 2, METAL = 3, WOOD = 4, GROUND = 5;
+const int GLASS = 2, METAL = 3, WOOD = 4, GROUND = 5, SCORCH = 9;
 float hash(float x) { return fract(sin(x * 91.345 + vKind.y * 47.13) * 43758.5453); }
 void main() {
     float r = length(vUv);
@@ -50,7 +50,14 @@ void main() {
     float jag = hash(floor((ang + 3.14159265) / 6.2831853 * 9.0));
     int kind = int(vKind.x + 0.5);
     vec4 c;
-    if (kind == GLASS) {
+    if (kind == SCORCH) {
+        // A blast's burn: black soot at the middle thinning out to a ragged edge, streaked
+        // outwards where the flash reached further.
+        float streak = hash(floor((ang + 3.14159265) / 6.2831853 * 23.0) + 40.0);
+        float reach = 0.55 + 0.3 * jag + 0.15 * streak;
+        float soot = 1.0 - smoothstep(reach * 0.35, reach, r);
+        c = vec4(mix(vec3(0.1, 0.08, 0.06), vec3(0.02, 0.02, 0.02), soot), 0.92 * soot);
+    } else if (kind == GLASS) {
         float core = 1.0 - smoothstep(0.07, 0.1, r);
         float crack = 0.0;
         for (int i = 0; i < 7; ++i) {
@@ -132,6 +139,9 @@ void main() {
 }
 )";
 
+// The hole shader's kind number for a blast's scorch, past the surface kinds.
+constexpr float kScorchKind = 9;
+
 // A steady number in [0, 1) for particle `i`'s property `k` of the burst with `seed`.
 float rnd(uint32_t seed, uint32_t i, uint32_t k) {
     uint32_t h = seed ^ (i * 0x9E3779B9u) ^ (k * 0x85EBCA6Bu);
@@ -156,7 +166,21 @@ struct Stream {
     float sizeMin, sizeMax;    // metres at birth
     float grow;           // size gained per second, as a multiple of the birth size
     float lifeMin, lifeMax;    // game seconds
+    float delayMin = 0, delayMax = 0;  // game seconds: each particle leaves this late
 };
+
+// An explosion, thrown up and out from its point: the flash, the fireball rolling up and
+// darkening, the embers and debris flying, then the smoke that climbs and spreads long after.
+const std::vector<Stream>& blastStreams() {
+    static const std::vector<Stream> all = {
+        {3, 0, {1, 0.96f, 0.75f, 1}, {1, 0.7f, 0.3f, 0}, 0, 0.5f, 1, 0, 3, 0, 2.6f, 3.4f, 2, 0.12f, 0.2f},
+        {34, 0, {1, 0.8f, 0.32f, 0.95f}, {0.45f, 0.1f, 0.03f, 0}, 2.5f, 7, 1, 0, 3.5f, 1.2f, 1, 1.7f, 1.4f, 0.9f, 1.7f, 0, 0.15f},
+        {22, 2, {1, 0.75f, 0.3f, 1}, {1, 0.3f, 0.05f, 0.6f}, 4, 10, 0.9f, 4, 0.8f, 0, 0.05f, 0.09f, 0, 0.8f, 1.8f},
+        {12, 1, {0.3f, 0.27f, 0.24f, 1}, {0.25f, 0.22f, 0.2f, 1}, 6, 12, 0.9f, 9.8f, 0.3f, 0, 0.02f, 0.05f, 0, 1, 1.6f},
+        {40, 0, {0.12f, 0.11f, 0.1f, 0.85f}, {0.4f, 0.39f, 0.38f, 0.85f}, 0.5f, 2, 1, 0, 1.5f, 0.9f, 1.2f, 1.8f, 0.5f, 4, 8, 0.35f, 1.2f},
+    };
+    return all;
+}
 
 // What each surface throws when struck.
 struct Look {
@@ -185,18 +209,6 @@ const std::vector<Look>& looks() {
           {14, 1, {0.5f, 0.02f, 0.02f, 1}, {0.38f, 0.01f, 0.01f, 0.9f}, 2, 4.5f, 0.7f, 9.8f, 0, 0, 0.02f, 0.035f, 0, 0.4f, 0.7f}}},
     };
     return all;
-}
-
-// Holes are drawn this wide (metres) on each surface, the chipped or cracked ring included;
-// glass cracks reach furthest. Larger than life, so they read through the scope.
-float holeWidth(SurfaceKind k) {
-    switch (k) {
-        case SurfaceKind::Glass: return 0.5f;
-        case SurfaceKind::Metal: return 0.12f;
-        case SurfaceKind::Wood: return 0.16f;
-        case SurfaceKind::Ground: return 0.22f;
-        default: return 0.18f;
-    }
 }
 
 Color lerp(Color a, Color b, float t) {
@@ -253,15 +265,18 @@ bool ImpactPainter::init(std::string& error) {
     return true;
 }
 
-void ImpactPainter::burstParticles(const ImpactRecord::Burst& b, float age, std::vector<Particle>& out) {
-    if (age < 0) return;
+void ImpactPainter::burstParticles(const ImpactRecord::Burst& b, float burstAge, std::vector<Particle>& out) {
+    if (burstAge < 0) return;
     auto look = std::find_if(looks().begin(), looks().end(), [&](const Look& l) { return l.kind == b.surface; });
     if (look == looks().end()) look = looks().begin();
+    const std::vector<Stream>& streams = b.blast ? blastStreams() : look->streams;
     Vec3 n = b.normal.sqrLength() > 1e-8f ? b.normal.normalized() : Vec3::up();
     Vec3 t = anyPerpendicular(n), bt = cross(n, t);
     uint32_t i = 0;
-    for (const Stream& s : look->streams) {
+    for (const Stream& s : streams) {
         for (int k = 0; k < s.count; ++k, ++i) {
+            float age = burstAge - (s.delayMin + (s.delayMax - s.delayMin) * rnd(b.seed, i, 5));
+            if (age < 0) continue;
             float life = s.lifeMin + (s.lifeMax - s.lifeMin) * rnd(b.seed, i, 0);
             if (age >= life) continue;
             // Out along the normal, leaning a random way over the face.
@@ -291,8 +306,8 @@ int ImpactPainter::draw(Runtime& rt, const CameraView& view) {
         ImpactRecord::Placed at = record->place(h, now);
         if (at.alpha <= 0) continue;
         float seed = static_cast<float>(h.seed % 1000u) / 1000.0f;
-        holes_.insert(holes_.end(), {at.point.x, at.point.y, at.point.z, holeWidth(h.surface), at.normal.x, at.normal.y,
-                                     at.normal.z, at.alpha, static_cast<float>(h.surface), seed, 0, 0});
+        holes_.insert(holes_.end(), {at.point.x, at.point.y, at.point.z, h.width, at.normal.x, at.normal.y,
+                                     at.normal.z, at.alpha, h.scorch ? kScorchKind : static_cast<float>(h.surface), seed, 0, 0});
     }
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

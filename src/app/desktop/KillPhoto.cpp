@@ -122,7 +122,7 @@ int KillPhoto::afterScene(Runtime& rt, const CameraView& view, int width, int he
         closer.projection = Mat4::perspective(closer.fieldOfView, static_cast<float>(width) / static_cast<float>(height),
                                               closer.nearClip, closer.farClip);
         closer.viewProjection = closer.projection * closer.view;
-        calls += impacts.drawBurst(*beat.burst, keptAge_ + beat.shown * ImpactRecord::kBeatSlowdown, closer);
+        calls += impacts.drawBurst(*beat.burst, keptAge_ + beat.shown * ImpactRecord::beatPace(*beat.burst), closer);
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
     }

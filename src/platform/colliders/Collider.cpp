@@ -16,7 +16,8 @@ void Collider::describe(TypeBuilder<Collider>& t) {
         .field("center", &Collider::center).unit("m")
         .field("walkable", &Collider::walkable)
         .field("navObstacle", &Collider::navObstacle)
-        .field("surface", &Collider::surface);
+        .field("surface", &Collider::surface)
+        .field("stationary", &Collider::stationary);
 }
 
 Collider::Shape Collider::scaled(const Shape& s, Vec3 lossyScale) {

@@ -32,6 +32,11 @@ public:
     bool walkable = false;    // the navigation mesh is built from walkable colliders
     bool navObstacle = true;  // static, solid, not walkable: carved out of the navigation mesh
     SurfaceKind surface = SurfaceKind::Auto;  // what a shot meets; "auto" chooses from the object
+    // Static and never moved, turned, resized or changed while its scene is loaded (a city's
+    // kerbside car): the physics system places it once and then no longer looks at it each
+    // step, which a street of hundreds of props would otherwise cost every frame. Enabled
+    // again after a disable, it is placed anew; any other change is not seen.
+    bool stationary = false;
 
     static void describe(TypeBuilder<Collider>& t);
 

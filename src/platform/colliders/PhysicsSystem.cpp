@@ -175,7 +175,9 @@ void PhysicsSystem::addCollider(Collider& c) {
     } else {
         i = uint32_t(entries_.size());
         entries_.emplace_back();
+        skipStep_.push_back(1);
     }
+    skipStep_[i] = 0;
     Entry& e = entries_[i];
     e.used = true;
     e.collider = &c;
@@ -202,6 +204,7 @@ void PhysicsSystem::removeCollider(Collider& c, bool dying) {
     const uint32_t nextGeneration = e.generation + 1;
     e = Entry{};
     e.generation = nextGeneration;
+    skipStep_[i] = 1;
     free_.push_back(i);
     c.system_ = nullptr;
     c.entry_ = kNone;
@@ -290,6 +293,7 @@ void PhysicsSystem::setMode(uint32_t i, Mode want, Rigidbody* rb) {
     e.mode = want;
     e.rigidbody = rb;
     e.dynamic = false;
+    skipStep_[i] = 0;  // a body's colliders move with it
     if (want == Mode::Static || !e.id.isSet()) return;
     Collider* c = e.collider.get();
     // The body starts where the object is now, with no velocity implied by an old pose.
@@ -488,6 +492,7 @@ bool PhysicsSystem::toHit(const PhysicsHit& h, RaycastHit& out) const {
 void PhysicsSystem::fixedStep(Runtime&, float dt) {
     ++steps_;
     for (uint32_t i = 0; i < entries_.size(); ++i) {
+        if (skipStep_[i]) continue;
         Entry& e = entries_[i];
         if (!e.used) continue;
         Collider* c = e.collider.get();
@@ -535,6 +540,7 @@ void PhysicsSystem::fixedStep(Runtime&, float dt) {
                 e.poseReported = true;
             }
         }
+        skipStep_[i] = c->stationary && e.mode == Mode::Static;
     }
 
     world_.step(dt);

@@ -132,6 +132,9 @@ private:
     PhysicsWorld world_;
     std::shared_ptr<char> alive_ = std::make_shared<char>(0);
     std::vector<Entry> entries_;
+    // Per entry, beside the table so a step skips it without reading the entry: 1 for a
+    // free slot and for a stationary static collider once placed and checked.
+    std::vector<uint8_t> skipStep_;
     std::vector<uint32_t> free_;
     size_t registered_ = 0;
     size_t rigidbodies_ = 0;

@@ -5,24 +5,18 @@
 #include <filesystem>
 #include <random>
 
-#include "app/host/GameHost.h"
+#include "ShippedGame.h"
 #include "platform/colliders/NavigationSystem.h"
 #include "platform/navigation/NavMeshBuilder.h"
 #include "platform/navigation/NavMeshCache.h"
-#include "support/TempDir.h"
 
 namespace scope::test {
 namespace {
 
 TEST(BakedNavMesh, EveryShippedLevelLoadsItsBakedMeshAndItEqualsAFreshBuild) {
-    TempDir profile;
-    HostOptions o;
-    o.dataDir = SCOPELINE_DATA_DIR;
-    o.profileDir = profile.path();
-    o.memoryStore = true;
-    GameHost host(o);
-    Runtime& rt = host.runtime();
-    rt.loadBuildList();
+    ShippedGame game;
+    const HostOptions& o = game.options;
+    Runtime& rt = game.rt;
     int levels = 0;
     for (const auto& [scene, file] : rt.buildList()) {
         NavMeshCache::clear();  // as in a new process
@@ -38,7 +32,7 @@ TEST(BakedNavMesh, EveryShippedLevelLoadsItsBakedMeshAndItEqualsAFreshBuild) {
         ++levels;
         EXPECT_EQ(NavMeshCache::buildCount(), builds) << scene << ": mesh built at load; bake it (scopeline-bake)";
         EXPECT_EQ(NavMeshCache::fileLoads(), loads + 1) << scene;
-        EXPECT_FALSE(std::filesystem::exists(profile.path() / "cache" / "navmesh")) << scene;
+        EXPECT_FALSE(std::filesystem::exists(game.profile.path() / "cache" / "navmesh")) << scene;
         ASSERT_NE(nav.mesh(), nullptr) << scene;
 
         const auto fresh = NavMeshBuilder(nav.meshSettings).build(geometry);

@@ -299,6 +299,38 @@ TEST_F(PhysicsComponents, ScaleCentreAndSizeFollowTheObjectAndABadShapeIsReporte
     EXPECT_FALSE(Physics::Raycast(*rt, {1.8f, 0, 0}, {0, 0, 1}, hit)) << "the shape was rebuilt at scale 1";
 }
 
+TEST_F(PhysicsComponents, AStationaryColliderIsPlacedOnceAndAnewWhenEnabledAgainOrGivenABody) {
+    load(R"({"name": "Ground", "position": [0, -0.5, 0], "components": [
+        {"type": "BoxCollider", "fields": {"size": [20, 1, 20]}}]})");
+    auto struck = [&](Vec3 at) {
+        RaycastHit hit;
+        return Physics::Raycast(*rt, at + Vec3{0, 10, 0}, {0, -1, 0}, hit) && hit.gameObject->name == "Car";
+    };
+    GameObject* car = rt->CreateObject("Car");
+    auto* box = car->AddComponent<BoxCollider>();
+    box->stationary = true;
+    car->transform().localPosition = {5, 0.5f, 0};  // placed by spawn code after joining
+    steps(1);
+    EXPECT_TRUE(struck({5, 0, 0})) << "the first step places it where its object is";
+
+    car->transform().localPosition = {-5, 0.5f, 0};
+    steps(2);
+    EXPECT_TRUE(struck({5, 0, 0})) << "a later move is not looked at";
+    box->setEnabled(false);
+    box->setEnabled(true);
+    steps(1);
+    EXPECT_TRUE(struck({-5, 0, 0})) << "enabled again, it is placed anew";
+    EXPECT_FALSE(struck({5, 0, 0}));
+
+    car->AddComponent<Rigidbody>()->setKinematic(true);
+    steps(1);
+    for (float x : {-2.0f, 1.0f, 3.0f}) {
+        car->transform().localPosition.x = x;
+        steps(1);
+        EXPECT_TRUE(struck({x, 0, 0})) << "a body's collider moves with it, stationary or not: x " << x;
+    }
+}
+
 TEST_F(PhysicsComponents, RebuildingAShapeKeepsItsOverlapsWithoutNewEvents) {
     load(kZoneAndMover);
     sweep(0.1f, 50);
