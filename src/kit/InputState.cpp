@@ -14,7 +14,7 @@ void InputState::describe(TypeBuilder<InputState>& t) {
     t.field("zoomStep", &InputState::zoomStep).atLeast(0)
         .field("maxZoomSteps", &InputState::maxZoomSteps).atLeast(0);
     t.field("zoomStepFactor", &InputState::zoomStepFactor).atLeast(0);
-    t.field("reloadPress", &InputState::reloadPress);
+    t.field("reloadPress", &InputState::reloadPress).field("playControls", &InputState::playControls);
     t.field("pauseRequest", &InputState::pauseRequest).field("settingsRequest", &InputState::settingsRequest);
     t.field("infoPauseRequest", &InputState::infoPauseRequest).field("stopRequest", &InputState::stopRequest);
     t.field("gameManager", &InputState::gameManager).field("player", &InputState::player);
@@ -60,7 +60,37 @@ void InputState::handle(bool& flag, uint64_t& seenFrame, const Signal<GameObject
 }
 
 void InputState::Update() {
-    Input& in = runtime().input();
+    readPlayControls(runtime().input());
+
+    Ref<InputState> self(this);
+    handle(pauseRequest, pauseSeen_, &KitHooks::onPause);
+    if (!self) return;
+    handle(settingsRequest, settingsSeen_, &KitHooks::onChangeSettings);
+    if (!self) return;
+    handle(infoPauseRequest, infoSeen_, &KitHooks::openInfoPanel);
+    if (!self) return;
+    handle(stopRequest, stopSeen_, nullptr);
+}
+
+void InputState::readPlayControls(const Input& in) {
+    if (!playControls) {
+        if (wereOn_) heldZoomWhenOff_ = in.GetKey(holdZoomKey);
+        wereOn_ = false;
+        if (fireWasHeld_) fireHold = false;  // a fire control held into the break lets go
+        // The controls' states are followed while off, so a key held through the break, or
+        // pressed during it, is no press when they come back.
+        fireWasHeld_ = in.touchButtonHeld(fireButton) || in.GetKey(fireKey);
+        zoomWasHeld_ = in.touchButtonHeld(zoomButton) || in.GetKey(zoomKey);
+        reloadWasHeld_ = in.touchButtonHeld(reloadButton);
+        scrolled_ = 0;
+        return;
+    }
+    if (!wereOn_) {
+        wereOn_ = true;
+        // The held scope control was let go during the break: the scope goes with it.
+        if (heldZoomWhenOff_ && !in.GetKey(holdZoomKey)) SetZoomFlags(false);
+        heldZoomWhenOff_ = false;
+    }
     // Edges of the physical controls only, so flags written by the game's own buttons stand.
     // A key that went down since the last frame counts as held this frame even if it is up
     // again already: a tap shorter than a frame still fires once.
@@ -73,15 +103,6 @@ void InputState::Update() {
     bool reload = in.touchButtonHeld(reloadButton) || in.GetKeyDown(reloadKey);
     if (reload && !reloadWasHeld_) reloadPress = true;
     reloadWasHeld_ = reload;
-
-    Ref<InputState> self(this);
-    handle(pauseRequest, pauseSeen_, &KitHooks::onPause);
-    if (!self) return;
-    handle(settingsRequest, settingsSeen_, &KitHooks::onChangeSettings);
-    if (!self) return;
-    handle(infoPauseRequest, infoSeen_, &KitHooks::openInfoPanel);
-    if (!self) return;
-    handle(stopRequest, stopSeen_, nullptr);
 }
 
 void InputState::RequestPause() {

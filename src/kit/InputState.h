@@ -33,6 +33,12 @@ public:
     // ---- fire and reload ----
     bool fireHold = false;     // the fire control is held: the weapon fires at its fire rate
     bool reloadPress = false;  // one-shot: the weapon runs its reload check and clears it
+    // The player's own controls (fire, scope, reload, wheel, look drags, held breath) are
+    // read. Mission control turns them off while the HUD is hidden (a cutscene or fly-in,
+    // the bullet camera, a popup): a player who cannot see the view nor the HUD's controls
+    // does not act on it. Off, a held fire control counts as let go; the game's own flags
+    // are left as they are.
+    bool playControls = true;
     // ---- requests from mission control (one-shot) ----
     bool pauseRequest = false;
     bool settingsRequest = false;
@@ -81,10 +87,13 @@ private:
     void handle(bool& flag, uint64_t& seenFrame, const Signal<GameObject&>* callBack);
     uint64_t pauseSeen_ = 0, settingsSeen_ = 0, infoSeen_ = 0, stopSeen_ = 0;
     void readZoomControls(const Input& in);
+    void readPlayControls(const Input& in);
     void zoomIn();
     void zoomOut();
     float scrolled_ = 0;  // wheel notches not yet turned into steps
     bool fireWasHeld_ = false, zoomWasHeld_ = false, reloadWasHeld_ = false;
+    bool heldZoomWhenOff_ = false;  // the held scope control was down when the controls went off
+    bool wereOn_ = true;
     int handled_ = 0;
 };
 

@@ -50,11 +50,12 @@ void LookController::Start() {
 
 void LookController::Update() {
     const Time& t = runtime().time();
-    // No looking about while the game is frozen behind a popup.
-    if (t.timeScale() > 0) {
+    PlayerController* p = player.get();
+    // No looking about while the game is frozen behind a popup, nor while the view is not
+    // the player's to turn (a cutscene, the bullet camera).
+    if (t.timeScale() > 0 && (!p || p->playControls())) {
         for (const Touch& touch : runtime().input().touches()) {
             if (touch.phase != TouchPhase::Moved) continue;
-            PlayerController* p = player.get();
             bool scoped = p && p->zoomed;
             float scale = degreesPerPixel * (scoped ? sensitivityAmount : sensitivity);
             // Scoped, the same drag turns the view less: in proportion to the narrower view.

@@ -37,12 +37,16 @@ void NpcAttack::OnDisable() { lowerAim(); }
 
 bool NpcAttack::takeAim(NpcController& shooter) {
     const double now = runtime().time().time;
+    GameObject* tgt = shooter.target.get();
+    const bool atPlayer = tgt && !shooter.targetController;
+    // While the player has no say (his view taken by a cutscene or the bullet camera, his
+    // HUD and its warning hidden), an aim at him does not ripen: it starts when he is back.
+    if (atPlayer)
+        if (const PlayerController* p = shooter.playerController(); p && !p->playControls()) aimStart_ = -1;
     if (aimStart_ < 0) aimStart_ = now;
     lostAt_ = -1;
     const double held = now - aimStart_;
     const bool aimed = held >= aimTime - 1e-6;
-    GameObject* tgt = shooter.target.get();
-    const bool atPlayer = tgt && !shooter.targetController;
     // Lit while it fires; while it takes aim, lit and dark by turns, starting lit.
     const bool lit = aimed || glintBlink <= 0 || static_cast<long>(held / glintBlink) % 2 == 0;
     showGlint(lit);

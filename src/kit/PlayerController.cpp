@@ -44,6 +44,11 @@ void PlayerController::Start() {
 
 InputState* PlayerController::inputState() const { return input.get(); }
 
+bool PlayerController::playControls() const {
+    const InputState* in = input.get();
+    return !in || in->playControls;
+}
+
 Camera* PlayerController::camera() const {
     GameObject* o = cameraObject.get();
     return o ? o->GetComponent<Camera>() : nullptr;

@@ -67,6 +67,8 @@ public:
     // The FPS camera's Camera component, or nullptr.
     Camera* camera() const;
     InputState* inputState() const;
+    // The player's own controls are read now (InputState::playControls; yes with no input state).
+    bool playControls() const;
 
 private:
     Routine bulletTimeRoutine(float seconds);

@@ -46,7 +46,7 @@ void ScopeSway::Update() {
     }
     const float dt = runtime().time().deltaTime;
     const Input& in = runtime().input();
-    const bool holding = in.GetKey(key) || in.touchButtonHeld(touchButton);
+    const bool holding = p->playControls() && (in.GetKey(key) || in.touchButtonHeld(touchButton));
     switch (breath_) {
         case Breath::free:
             if (holding && holdSeconds > 0) {

@@ -419,6 +419,8 @@ void LevelManager::setHud(bool on) {
     setActive(healthtext, on);
     setActive(healthShadow, on);
     setActive(AmmoPanel, on);
+    // The keys and drags act only while the player sees the view and the HUD's controls.
+    if (InputState* in = inputState()) in->playControls = on;
 }
 
 void LevelManager::hideGUI() {

@@ -294,6 +294,8 @@ void LevelManager::TutorialOn() {
     // The training shoot aims like a mission: the open view keeps its crosshair (it stands on
     // the scope's canvas, which the hidden HUD does not take with it).
     setActive(crosshair, true);
+    // ... and is played: the keys and drags act though the HUD is hidden.
+    if (InputState* in = inputState()) in->playControls = true;
     StartRoutine(waittoon());
     setActive(cfpp, false);
 }
@@ -364,6 +366,8 @@ Routine LevelManager::FadingOut() {
 
 Routine LevelManager::FireOn() {
     co_await wait(1.0);
+    // Under the arrival's fly-in the touch controls wait for the HUD, which brings them.
+    if (InputState* in = inputState(); in && !in->playControls) co_return;
     setActive(cfpp, true);
 }
 

@@ -1,5 +1,6 @@
 #include "world/ConfinedMovement.h"
 
+#include "kit/InputState.h"
 #include "kit/PlayerRig.h"
 #include "world/WorldMotion.h"
 
@@ -15,6 +16,7 @@ void ConfinedMovement::describe(TypeBuilder<ConfinedMovement>& t) {
 
 void ConfinedMovement::Start() {
     position = Position::right;
+    input_ = runtime().FindObjectOfType<InputState>(true);
     GameObject* holder = playerComponent.get();
     auto* rig = holder ? holder->GetComponent<PlayerRig>() : nullptr;
     if (!rig) {
@@ -35,8 +37,11 @@ GameObject* ConfinedMovement::stopFrom(Position from) const {
 
 void ConfinedMovement::Update() {
     const Input& in = runtime().input();
-    if (in.touchButtonHeld("Left") || in.GetKeyDown("keypad4")) moveLeft();
-    if (in.touchButtonHeld("Right") || in.GetKeyDown("keypad6")) moveRight();
+    const InputState* player = input_.get();
+    if (!player || player->playControls) {
+        if (in.touchButtonHeld("Left") || in.GetKeyDown("keypad4")) moveLeft();
+        if (in.touchButtonHeld("Right") || in.GetKeyDown("keypad6")) moveRight();
+    }
     if (!moving) return;
     // `position` still names the side the walk started from until the walk ends.
     GameObject* stop = stopFrom(position);
@@ -80,6 +85,7 @@ Routine ConfinedMovement::walkRight() {
     moving = true;
     co_await wait(kWalkSeconds);
     position = Position::right;
+    input_ = runtime().FindObjectOfType<InputState>(true);
     moving = false;
 }
 

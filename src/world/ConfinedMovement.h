@@ -2,12 +2,15 @@
 // Cover movement between two fixed firing positions. The touch buttons "Left" and "Right"
 // (held) and the keypad 4 and 6 keys (pressed) ask for a move; a move glides the four parts
 // of the player rig (look camera, player body, weapons, main camera) to the other stop over
-// exactly 3 s of game time. The rig starts at the right stop.
+// exactly 3 s of game time. The rig starts at the right stop. The keys are not read while the
+// player's controls are off (InputState::playControls: a cutscene, a popup).
 #include <vector>
 
 #include "platform/Runtime.h"
 
 namespace scope {
+
+class InputState;
 
 class ConfinedMovement : public Behaviour {
     SCOPE_COMPONENT(ConfinedMovement, Behaviour)
@@ -45,6 +48,7 @@ private:
     // False (logged once) when the stop of a walk from the current side is missing.
     bool stopsReady();
     bool reportedStops_ = false;
+    Ref<InputState> input_;  // the player's input state, found at the start
 };
 
 }  // namespace scope

@@ -221,7 +221,8 @@ bool AutoplayBot::startPlay(std::string& error) {
 bool AutoplayBot::waitForClearView(std::string& error) {
     if (const PlayerController* p = player()) startHitPoints_ = p->hitPoints;
     // Play starts behind a black cover that fades out over about 1.7 s, and the touch
-    // controls come 1 s in: a player shoots once he can see and has the controls.
+    // controls come with the HUD after the arrival's fly-in: a player shoots once he can see
+    // and has the controls.
     const double since = rt_.time().unscaledTime;
     while (rt_.time().unscaledTime - since < limits_.openingSeconds) {
         if (outcome() || rt_.platform().quitRequested) return true;  // play() reports it

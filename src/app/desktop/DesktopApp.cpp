@@ -199,7 +199,7 @@ void DesktopApp::pumpEvents() {
         if (a.quit) rt.platform().Quit();
         if (a.toggleFullscreen && !d.offscreen) d.window.toggleFullscreen();
     }
-    d.input.feedFrame(rt.input(), screen);
+    d.input.feedFrame(rt, screen);
 }
 
 void DesktopApp::step(float seconds) {

@@ -65,6 +65,7 @@ void DesktopInput::press(Vec2 p, Runtime& rt, const OverlayTaps& overlay, Vec2 s
     button_ = nullptr;
     slider_ = nullptr;
     overlayPress_ = false;
+    panelPress_ = false;
     if (const OverlayTaps::Area* a = overlay.at(p)) {
         overlayPress_ = true;
         overlayArea_ = *a;
@@ -93,7 +94,21 @@ void DesktopInput::press(Vec2 p, Runtime& rt, const OverlayTaps& overlay, Vec2 s
         const UiNode* n = layout_.find(&hit.slider->gameObject());
         if (n && !n->groupInteractable) slider_ = nullptr;
         slideTo(p);
+    } else {
+        panelPress_ = true;
+        pressPos_ = p;
     }
+}
+
+void DesktopInput::regrip(Runtime& rt, Vec2 screen) {
+    layout_.build(rt, screen);
+    if (layout_.hitTest(pressPos_).node >= 0) return;  // the panel is still there: its press
+    panelPress_ = false;
+    gameTouch_ = true;
+    began_ = true;
+    ended_ = false;
+    beganPos_ = pressPos_;
+    delta_ = pos_ - pressPos_;
 }
 
 void DesktopInput::drag(Vec2 p) {
@@ -115,6 +130,7 @@ void DesktopInput::release(Vec2 p) {
     if (!held_) return;
     drag(p);
     held_ = false;
+    panelPress_ = false;
     if (gameTouch_) ended_ = true;
     if (overlayPress_) {
         overlayPress_ = false;
@@ -198,8 +214,10 @@ void DesktopInput::handle(const SDL_Event& e, Runtime& rt, const OverlayTaps& ov
     }
 }
 
-void DesktopInput::feedFrame(Input& in, Vec2 screen) {
+void DesktopInput::feedFrame(Runtime& rt, Vec2 screen) {
+    Input& in = rt.input();
     in.screenSize = screen;
+    if (held_ && panelPress_) regrip(rt, screen);
     if (!gameTouch_) return;
     Touch t;
     t.fingerId = 0;
@@ -234,6 +252,7 @@ void DesktopInput::releaseAll(Input& in) {
     // The pointer is let go without a click: the press did not end over anything on purpose.
     if (!held_) return;
     held_ = false;
+    panelPress_ = false;
     if (gameTouch_) ended_ = true;
     overlayPress_ = false;
     if (Button* b = button_.get()) b->pressedLook = false;

@@ -9,7 +9,9 @@
 //   pressed look while the pointer stays on it and is clicked on release over it, if the
 //   pointer stayed within a tap's reach of where it went down (a drag that happens to start
 //   on a button, the player still looking about, is no tap); a slider follows the pointer
-//   while it is held.
+//   while it is held. A press on a panel or a popup's backdrop that goes away while the button
+//   is still held (Esc closing the pause menu just before the drag) becomes the game's touch
+//   from where it went down, its movement so far included: the drag meant to look, looks.
 // - Keys: Space is "fire" and "space", R "reload" and "r", Esc "escape", keypad 4 / 6
 //   "keypad4" / "keypad6"; letters, digits and arrows by name. The right button is the
 //   key "zoom" (held: the scope); the wheel adds its notches to scrollDelta (positive away
@@ -43,7 +45,7 @@ public:
     void handle(const SDL_Event& e, Runtime& rt, const OverlayTaps& overlay, Vec2 screen, Vec2 pixelRatio,
                 Actions& out);
     // Before each game frame: this frame's touch (if any) and the screen size go in.
-    void feedFrame(Input& in, Vec2 screen);
+    void feedFrame(Runtime& rt, Vec2 screen);
     // Lets go of every held key and the pointer (focus lost).
     void releaseAll(Input& in);
     // A new screen is on show from `ticks` (SDL milliseconds): a press made before then, or
@@ -59,6 +61,7 @@ private:
     void release(Vec2 p);
     void drag(Vec2 p);
     void slideTo(Vec2 p);
+    void regrip(Runtime& rt, Vec2 screen);
 
     UiLayout layout_;
     std::set<std::string> heldKeys_;
@@ -69,7 +72,8 @@ private:
     Ref<Button> button_;
     Ref<Slider> slider_;
     Rect controlRect_;
-    Vec2 pressPos_;         // where a button press went down
+    Vec2 pressPos_;         // where a button press (or a press on a panel) went down
+    bool panelPress_ = false;  // the press went to UI that is no button or slider
     float tapReach_ = 0;    // pixels the pointer may move and still tap
     bool overlayPress_ = false;
     OverlayTaps::Area overlayArea_;

@@ -11,8 +11,8 @@
 namespace scope::test {
 namespace {
 
-// A 1280 x 720 canvas: a button (bottom left, 200 x 100) that hides the banner, and a slider
-// from 0 to 10 across x 440..840 at the bottom.
+// A 1280 x 720 canvas: a button (bottom left, 200 x 100) that hides the banner, a slider
+// from 0 to 10 across x 440..840 at the bottom, and a plain panel (top left, 300 x 200).
 const char* kScene = R"({"objects": [
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Banner", "components": [
@@ -23,7 +23,10 @@ const char* kScene = R"({"objects": [
       {"type": "Button", "fields": {"onClick": [{"target": "/Canvas/Banner", "op": "SetActive", "arg": false}]}}]},
     {"name": "Volume", "components": [
       {"type": "UIRect", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0], "size": [400, 40]}},
-      {"type": "Slider", "fields": {"maxValue": 10}}]}
+      {"type": "Slider", "fields": {"maxValue": 10}}]},
+    {"name": "Panel", "components": [
+      {"type": "UIRect", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "size": [300, 200]}},
+      {"type": "Image"}]}
   ]}
 ]})";
 
@@ -69,7 +72,7 @@ protected:
     // One frame: the pointer's touch goes in, the game runs (which clears the edges), and
     // what the game saw is returned.
     std::vector<Touch> frame() {
-        input.feedFrame(rt->input(), screen);
+        input.feedFrame(*rt, screen);
         std::vector<Touch> seen = rt->input().touches();
         frames(1);
         return seen;
@@ -166,6 +169,35 @@ TEST_F(DesktopInputTest, DragOnTheViewIsOneFingerWithBottomLeftOrigin) {
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0].phase, TouchPhase::Moved);
     EXPECT_EQ(t[0].deltaPosition, (Vec2{200, 0}));
+    EXPECT_EQ(frame().at(0).phase, TouchPhase::Ended);
+    EXPECT_TRUE(frame().empty());
+}
+
+// A drag that starts on a panel is the panel's while it shows; when the panel goes with the
+// button still held (the pause menu closing under the press that began the drag), the drag
+// is the game's from where it went down, with the movement made so far.
+TEST_F(DesktopInputTest, APressOnAPanelBecomesALookDragWhenThePanelGoes) {
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100));
+    send(motion(400, 100, 300, 0));  // off the panel: still the panel's press
+    EXPECT_TRUE(frame().empty());
+    EXPECT_TRUE(frame().empty());
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 400, 100));
+    EXPECT_TRUE(frame().empty()) << "a press on a panel that stays gives the game nothing";
+
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100));
+    send(motion(150, 100, 50, 0));
+    EXPECT_TRUE(frame().empty());
+    at("/Canvas/Panel")->SetActive(false);
+    send(motion(200, 100, 50, 0));
+    auto t = frame();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].phase, TouchPhase::Began);
+    EXPECT_EQ(t[0].position, (Vec2{100, 620}));
+    t = frame();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].phase, TouchPhase::Moved);
+    EXPECT_EQ(t[0].deltaPosition, (Vec2{100, 0}));
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 200, 100));
     EXPECT_EQ(frame().at(0).phase, TouchPhase::Ended);
     EXPECT_TRUE(frame().empty());
 }
