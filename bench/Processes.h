@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -65,6 +66,8 @@ struct ProcessRun {
     std::string error;       // why not
     double wallSeconds = 0;  // from just before the start to the reaped exit
     double peakMB = 0;       // the process's peak resident memory
+    double cpuSeconds = 0;   // user and system time of all its threads
+    double mainThreadSeconds = 0;  // time its main thread ran (0 where the system does not say)
     std::string out;         // what it wrote to standard output
 };
 
@@ -97,11 +100,23 @@ inline ProcessRun runProcess(const std::vector<std::string>& argv) {
     char buf[4096];
     for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<size_t>(n));
     close(pipeFds[0]);
+    // Exited but not yet reaped, its main thread's time on the processor is still there to read.
+    siginfo_t exited{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &exited, WEXITED | WNOWAIT) == 0) {
+        const std::string stats = "/proc/" + std::to_string(pid) + "/schedstat";
+        if (FILE* f = std::fopen(stats.c_str(), "r")) {
+            unsigned long long ns = 0;
+            if (std::fscanf(f, "%llu", &ns) == 1) r.mainThreadSeconds = static_cast<double>(ns) * 1e-9;
+            std::fclose(f);
+        }
+    }
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    r.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!r.ok) r.error = argv[0] + " failed (status " + std::to_string(status) + ")";
     return r;

@@ -5,6 +5,14 @@
 // on a fresh profile, loads the level and plays the whole mission, once recorded and once
 // not, in turns, so both meet the same machine. Times are the thread's CPU time, which the
 // other processes of a busy machine disturb far less than the wall clock.
+//
+// BM_RecordedLaunch measures the same as a player meets it: the command
+//     scopeline --headless --autoplay --quest N --profile DIR
+// started as a new process, recorded and with --no-record in turns, on a fresh profile (a
+// first launch) or on one an earlier recorded launch left (a later launch: the data version's
+// cache, one recording to prune past, the stored settings). Its figures are ratios of
+// recorded to plain, the median of 41 pairs: of the main thread's time on the processor (what
+// the frames wait for), of the whole process's (every thread) and of the wall time.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -18,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "Processes.h"
 #include "app/autoplay/AutoplayBot.h"
 #include "app/host/GameHost.h"
 #include "app/replay/RunRecorder.h"
@@ -124,6 +133,49 @@ void BM_RecordingCost(benchmark::State& state) {
     state.counters["KB_per_min"] = static_cast<double>(recorded.bytes) / 1024.0 / minutes;
 }
 
+void BM_RecordedLaunch(benchmark::State& state) {
+    const std::string quest = std::to_string(state.range(0));
+    const bool laterLaunch = state.range(1) != 0;
+    auto launch = [&](const std::string& profile, bool record) {
+        std::vector<std::string> argv{SCOPELINE_PROGRAM, "--headless", "--autoplay", "--quest", quest, "--profile", profile};
+        if (!record) argv.push_back("--no-record");
+        return bench::runProcess(argv);
+    };
+    std::vector<double> mainRatios, cpuRatios, wallRatios;
+    double mainPlain = 0, mainRecorded = 0;
+    bool turn = false;
+    for (auto _ : state) {
+        bench::ProcessRun pair[2];  // plain, recorded
+        for (int i = 0; i < 2; ++i) {
+            const bool record = (i == 0) == turn;
+            bench::ScratchDir profile("replay-launch");
+            if (laterLaunch && !launch(profile.path().string(), true).ok) {
+                state.SkipWithError("the launch before failed");
+                return;
+            }
+            bench::ProcessRun r = launch(profile.path().string(), record);
+            if (!r.ok) {
+                state.SkipWithError(r.error.c_str());
+                return;
+            }
+            pair[record ? 1 : 0] = r;
+        }
+        turn = !turn;
+        mainRatios.push_back(pair[1].mainThreadSeconds / pair[0].mainThreadSeconds);
+        cpuRatios.push_back(pair[1].cpuSeconds / pair[0].cpuSeconds);
+        wallRatios.push_back(pair[1].wallSeconds / pair[0].wallSeconds);
+        mainPlain += pair[0].mainThreadSeconds;
+        mainRecorded += pair[1].mainThreadSeconds;
+    }
+    const double n = static_cast<double>(mainRatios.size());
+    state.counters["main_ratio_median"] = bench::median(mainRatios);
+    state.counters["cpu_ratio_median"] = bench::median(cpuRatios);
+    state.counters["wall_ratio_median"] = bench::median(wallRatios);
+    state.counters["main_ms_plain"] = mainPlain / n * 1e3;
+    state.counters["main_ms_recorded"] = mainRecorded / n * 1e3;
+    state.SetLabel("quest " + quest + (laterLaunch ? ", a later launch" : ", the first launch"));
+}
+
 // A minute of desktop-style play on the main menu: every frame a measured frame time and a
 // finger moving on the screen, a key now and then; the recording's size.
 void BM_DesktopMinuteSize(benchmark::State& state) {
@@ -207,6 +259,7 @@ void BM_LevelStateHash(benchmark::State& state) {
 BENCHMARK(BM_DataVersion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelStateHash)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordingCost)->ArgsProduct({{2, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_RecordedLaunch)->ArgsProduct({{2, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(41);
 BENCHMARK(BM_DesktopMinuteSize)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -29,12 +29,25 @@ function(scopeline_module name)
 endfunction()
 
 # The JSON library and the runtime's headers are read by nearly every source: parsing them
-# once per target instead of once per file roughly halves a clean build.
+# once instead of once per file roughly halves a clean build. Every target reuses the one
+# precompiled header of scopeline_pch: with debug info a precompiled header is about 170 MB,
+# and a copy per target filled 7 GB of a build folder.
 option(SCOPELINE_PCH "Precompile the common headers" ON)
 function(scopeline_precompile target)
-  if(SCOPELINE_PCH)
-    target_precompile_headers(${target} PRIVATE ${SCOPELINE_SRC}/platform/Precompiled.h)
+  if(NOT SCOPELINE_PCH)
+    return()
   endif()
+  if(NOT TARGET scopeline_pch)
+    set(stub ${CMAKE_BINARY_DIR}/scopeline_pch.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "// Compiles the shared precompiled header and nothing else.\n")
+    endif()
+    add_library(scopeline_pch OBJECT ${stub})
+    target_include_directories(scopeline_pch PRIVATE ${SCOPELINE_SRC})
+    target_link_libraries(scopeline_pch PRIVATE nlohmann_json::nlohmann_json)
+    target_precompile_headers(scopeline_pch PRIVATE ${SCOPELINE_SRC}/platform/Precompiled.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM scopeline_pch)
 endfunction()
 
 # Links TARGET with the closure of the modules named (ALL names every module, ALL EXCEPT M ...

@@ -6,6 +6,7 @@
 #include "kit/Impacts.h"
 #include "kit/KitHooks.h"
 #include "kit/PersonFigure.h"
+#include "kit/ScopeGlass.h"
 #include "kit/BodyRemover.h"
 #include "kit/WeaponController.h"
 #include "platform/media/Camera.h"
@@ -244,6 +245,27 @@ TEST_F(Templates, ABulletCameraKillShowsItsImpactOnArrivalHoldsItAndTakesOnePhot
         EXPECT_TRUE(stepUntil([&] { return !holding; }, 5, "the hold to end"));
         EXPECT_EQ(record->killPhotos(), ++photos) << "one photo for each kill, however long the hold";
     }
+}
+
+TEST_F(Templates, EachRifleHasItsOwnScopeGlassAndTheChosenOnesIsShown) {
+    playLevel({}, 3);
+    const char* rifles[] = {"Dragunov", "MSR", "UTR", "DKS", "BarrelSniper", "VSS"};
+    std::vector<ScopeGlass*> glasses;
+    for (const char* r : rifles) {
+        ScopeGlass* g = at(std::string("/ScopeCanvas/ScopeCrosshairs/") + r)->GetComponent<ScopeGlass>();
+        ASSERT_NE(g, nullptr) << r << " has no glass of its own";
+        glasses.push_back(g);
+    }
+    auto same = [](const ScopeGlass& a, const ScopeGlass& b) {
+        return a.tint.r == b.tint.r && a.tint.g == b.tint.g && a.tint.b == b.tint.b && a.tint.a == b.tint.a &&
+               a.vignetteFrom == b.vignetteFrom && a.vignette == b.vignette;
+    };
+    for (size_t i = 0; i < glasses.size(); ++i)
+        for (size_t j = i + 1; j < glasses.size(); ++j)
+            EXPECT_FALSE(same(*glasses[i], *glasses[j])) << rifles[i] << " and " << rifles[j] << " look alike";
+    LensGlass shown = ScopeGlass::shown(*rt);
+    EXPECT_FLOAT_EQ(shown.tint.r, glasses[3]->tint.r) << "the chosen rifle's, not the first in the scene";
+    EXPECT_FLOAT_EQ(shown.vignetteFrom, glasses[3]->vignetteFrom);
 }
 
 TEST_F(Templates, TheFallCameraSeesTheBodyFallAfterTheHeldStrike) {

@@ -22,6 +22,7 @@
 #include "app/desktop/ShadowFit.h"
 #include "app/desktop/StaticBatches.h"
 #include "kit/PersonFigure.h"
+#include "kit/ScopeGlass.h"
 #include "platform/media/Camera.h"
 #include "platform/media/Light.h"
 #include "platform/media/MeshRenderer.h"
@@ -579,23 +580,24 @@ constexpr size_t kFirstBatch = 64, kBatch = 256;
 constexpr float kScopeFieldOfView = 25;  // degrees
 
 // The scope's mask: black outside a circle filling most of the screen's height, with a dark
-// rim; within, the lens: a slight green-blue tint of its glass and a vignette that darkens
-// the picture over the outer third towards the rim. One triangle covers the screen;
+// rim; within, the lens (the shown rifle's ScopeGlass): a slight tint of its glass and a
+// vignette that darkens the picture towards the rim. One triangle covers the screen;
 // gl_VertexID places its corners.
 const char* kScopeFs = R"(#version 330 core
 precision highp float;
-uniform vec2 uSize;     // pixels
-uniform float uRadius;  // pixels
+uniform vec2 uSize;      // pixels
+uniform float uRadius;   // pixels
+uniform vec4 uTint;      // the glass's colour; alpha: its share of the picture at the middle
+uniform vec2 uVignette;  // where the darkening begins (share of the radius); its share at the rim
 out vec4 color;
 void main() {
     float d = length(gl_FragCoord.xy - 0.5 * uSize);
     float outside = smoothstep(uRadius - 2.0, uRadius + 1.0, d);
     float rim = 1.0 - smoothstep(3.0, 9.0, abs(d - uRadius));
     float r = d / uRadius;
-    // The glass's tint covers 7 % of the picture at the middle; the vignette up to 55 % more.
-    float vignette = smoothstep(0.62, 1.0, r);
-    float lens = 0.07 + 0.55 * vignette * vignette;
-    vec3 glass = vec3(0.12, 0.26, 0.24) * (1.0 - vignette);
+    float vignette = smoothstep(uVignette.x, 1.0, r);
+    float lens = uTint.a + uVignette.y * vignette * vignette;
+    vec3 glass = uTint.rgb * (1.0 - vignette);
     float dark = max(outside, rim);
     color = vec4(glass * (1.0 - dark), max(max(outside, 0.85 * rim), lens));
 }
@@ -1599,6 +1601,9 @@ void SceneRenderer::render(Runtime& rt, const CameraView& view, int width, int h
         d.scope.use();
         glUniform2f(d.scope.uniform("uSize"), static_cast<float>(width), static_cast<float>(height));
         glUniform1f(d.scope.uniform("uRadius"), ScopeLens::radius(width, height));
+        LensGlass lens = ScopeGlass::shown(rt);
+        glUniform4f(d.scope.uniform("uTint"), lens.tint.r, lens.tint.g, lens.tint.b, lens.tint.a);
+        glUniform2f(d.scope.uniform("uVignette"), lens.vignetteFrom, lens.vignette);
         glBindVertexArray(d.skyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++d.stats.drawCalls;

@@ -89,7 +89,6 @@ RunRecorder::RunRecorder(GameHost& host, Options options) : host_(host), options
     if (options_.logFile.empty()) options_.logFile = ho.logFile.empty() ? ho.profileDir / "debug.log" : ho.logFile;
     std::error_code ec;
     fs::create_directories(options_.folder, ec);
-    pruneOld();
     // The machine's clock names the file: the device clock of a headless run starts at the
     // same moment every time.
     file_ = options_.folder / ("run-" + wallStamp() + "-" + std::to_string(::getpid()) + ".replay");
@@ -105,7 +104,7 @@ RunRecorder::RunRecorder(GameHost& host, Options options) : host_(host), options
     head["version"] = SCOPELINE_VERSION;
     head["mode"] = options_.mode;
     head["seed"] = rt.config().seed;
-    head["data"] = replay::dataVersion(ho.dataDir, ho.profileDir / "cache" / "data-version.txt");
+    head["data"] = replay::kDataPending;
     head["fps"] = ho.fps;
     head["hashEvery"] = replay::kHashEvery;
     head["sway"] = ho.sway;
@@ -117,9 +116,13 @@ RunRecorder::RunRecorder(GameHost& host, Options options) : host_(host), options
     }
     head["start"] = options_.startScene;
     head["settings"] = replay::settingsJson(rt.settings());
-    line(head.dump());
+    const std::string first = head.dump();
+    line(first);
     lastInput_ = rt.input().fed();
     flushFile();
+    const std::string dataField = std::string("\"data\":\"") + replay::kDataPending;
+    const size_t dataAt = first.find(dataField);
+    startLaunchWork(dataAt == std::string::npos ? dataAt : dataAt + dataField.size() - std::strlen(replay::kDataPending));
 
     crash.fd = fd_;
     crash.buffer = &buffer_;
@@ -138,11 +141,33 @@ RunRecorder::RunRecorder(GameHost& host, Options options) : host_(host), options
 
 RunRecorder::~RunRecorder() {
     if (fd_ < 0) return;
+    waitForLaunchWork();
     if (crash.fd == fd_) crash = {};
     flushDurations();
     flushDrags();
     flushFile();
     ::close(fd_);
+}
+
+// The data version and the pruning, away from the game's frames: neither reads or changes the
+// game, and the version goes into the first line, already written, at `dataAt`.
+void RunRecorder::startLaunchWork(size_t dataAt) {
+    const HostOptions& ho = host_.options();
+    launchWork_ = std::thread([fd = fd_, dataAt, folder = options_.folder, file = file_, data = ho.dataDir,
+                               cache = ho.profileDir / "cache" / "data-version.txt"] {
+        try {
+            pruneOld(folder, file);
+            const std::string version = replay::dataVersion(data, cache);
+            if (dataAt != std::string::npos && version.size() == std::strlen(replay::kDataPending))
+                (void)!::pwrite(fd, version.data(), version.size(), static_cast<off_t>(dataAt));
+        } catch (const std::exception&) {
+            // A folder that cannot be listed or read: the placeholder stays, the game plays on.
+        }
+    });
+}
+
+void RunRecorder::waitForLaunchWork() {
+    if (launchWork_.joinable()) launchWork_.join();
 }
 
 fs::path RunRecorder::failureCopy(const char* what) const {
@@ -297,6 +322,7 @@ void RunRecorder::finish(int exitCode) {
                        {"settings", replay::settingsDigest(rt.settings())}}}}
              .dump());
     flushFile();
+    waitForLaunchWork();
     finished_ = true;
     host_.watchFrames(nullptr);
     if (exitCode != 0) {
@@ -307,16 +333,16 @@ void RunRecorder::finish(int exitCode) {
     }
 }
 
-void RunRecorder::pruneOld() const {
+void RunRecorder::pruneOld(const fs::path& folder, const fs::path& keep) {
     std::vector<fs::directory_entry> old;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(options_.folder, ec))
-        if (e.path().extension() == ".replay" && e.is_regular_file(ec)) old.push_back(e);
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().extension() == ".replay" && e.path() != keep && e.is_regular_file(ec)) old.push_back(e);
     // Names start with the moment they were made: newest last.
     std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.path() < b.path(); });
     uintmax_t bytes = 0;
     size_t kept = 0;
-    // This run's recording is about to join: keep room for one more.
+    // This run's recording (`keep`) is one of those kept.
     for (size_t i = old.size(); i-- > 0;) {
         bytes += old[i].file_size(ec);
         if (++kept < kRecordingsKept && bytes <= kBytesKept) continue;

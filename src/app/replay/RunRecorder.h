@@ -8,11 +8,17 @@
 // Old recordings are pruned when a new one starts: the newest kRecordingsKept, and no more
 // than kBytesKept together. A run that ends in a failed script, or crashes, leaves a copy
 // next to its debug log.
+//
+// What a start costs the game is only the file's making and its first line. The data
+// version (every data file read on a first launch) and the pruning are done on a thread of
+// their own while the game boots; the first line holds a placeholder of the version's width
+// (replay::kDataPending) that the thread writes over when it is done.
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/host/GameHost.h"
@@ -59,12 +65,15 @@ private:
     void flushDrags();
     void recordInput(uint64_t frame);
     void flushFile();
-    void pruneOld() const;
+    void startLaunchWork(size_t dataAt);
+    void waitForLaunchWork();
+    static void pruneOld(const std::filesystem::path& folder, const std::filesystem::path& keep);
 
     GameHost& host_;
     Options options_;
     std::filesystem::path file_;
     int fd_ = -1;
+    std::thread launchWork_;  // the data version and the pruning
     std::string buffer_;
     std::vector<std::string> pending_;  // command lines waiting for the frame that follows them
     std::string pendingLabel_;

@@ -20,6 +20,9 @@ constexpr int kFormat = 2;        // the "replay" field of the first line (1: th
 // and at the first hash after a scene change, the hash covers every live object; the others
 // cover the objects that may move (see StateHasher).
 constexpr int kHashEvery = 60;
+// The data version's place in a recording's first line until it has been taken (as wide as a
+// version): a run that ended before leaves it there.
+constexpr const char* kDataPending = "................";
 constexpr int kFullHashEvery = 240;
 
 // FNV-1a on 64-bit words (with a shift to carry the high bits down), 64 bits, in four lanes

@@ -166,8 +166,12 @@ int RunReplay::play(const ReplayOptions& opt, ReplayStage& stage, std::ostream& 
     }
     const std::string recordedData = head.value("data", std::string{});
     const std::string data = replay::dataVersion(o.dataDir);
-    const bool sameData = recordedData == data;
-    if (!sameData)
+    const bool unknownData = recordedData == replay::kDataPending;
+    const bool sameData = recordedData == data || unknownData;
+    if (unknownData)
+        err << "scopeline: the recording does not say which data it was made with (the run ended before its data "
+               "version was taken); it is replayed with this data folder\n";
+    else if (!sameData)
         err << "scopeline: the data folder differs from the recorded run's (recorded " << recordedData << ", now "
             << data << "); the replay stops where the run parts from the recording\n";
 

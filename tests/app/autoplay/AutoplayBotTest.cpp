@@ -34,6 +34,7 @@
 #include "support/FreshGame.h"
 #include "world/EvadeAI.h"
 #include "world/ShotAlarm.h"
+#include "world/TargetMarker.h"
 
 namespace scope::test {
 namespace {
@@ -509,6 +510,56 @@ TEST_F(LevelBot, TheSpottedWarningIsAlwaysFollowedByShotsAtThePlayer) {
                                              << quietAt << " s into play";
         }
     }
+}
+
+TEST_F(LevelBot, EveryMissionsMarkerStandsOverItsTargetWhereverHeWalks) {
+    // The marker that shows the player where to look rides over a target of the mission, frame
+    // by frame for the first minute, however far he walks; with him dead it moves on to the next
+    // (mission 2's second guard).
+    int walked = 0;
+    for (int q = 0; q < 12; ++q) {
+        SCOPED_TRACE("quest " + std::to_string(q));
+        auto b = bot();
+        startMission(*b, MissionId::quest(q));
+        Runtime& rt = host->runtime();
+        b->player()->hitPoints = 1e9f;  // the snipers' missions run the minute too
+        std::vector<TargetMarker*> shown = rt.FindObjectsOfType<TargetMarker>();
+        ASSERT_EQ(shown.size(), 1u) << "one marker stands over the city";
+        TargetMarker& marker = *shown.front();
+        Ref<CharacterDamage> first;
+        Vec3 start;
+        float offCentre = 0, offHeight = 0, farthest = 0;
+        for (int f = 0; f < 60 * 60 && !b->outcome(); ++f) {
+            b->stepFrames(1);
+            CharacterDamage* target = marker.marked();
+            if (!target) continue;
+            EXPECT_TRUE(TargetFinder::objectiveOpen(*b->level(), target->gameObject().name)) << target->gameObject().name;
+            if (!first) {
+                first = target;
+                start = target->transform().position();
+            }
+            const Vec3 feet = target->transform().position();
+            Vec3 over = marker.transform().position() - feet;
+            offHeight = std::max(offHeight, std::fabs(over.y - marker.height));
+            over.y = 0;
+            offCentre = std::max(offCentre, over.length());
+            if (first.get() == target) farthest = std::max(farthest, distance(feet, start));
+        }
+        ASSERT_TRUE(first) << "a target came into the scene";
+        // Within a frame's movement (a car's 15 m/s): the marker may have been placed before he moved.
+        EXPECT_LT(offCentre, 0.25f);
+        EXPECT_LT(offHeight, 0.25f) << "over his head";
+        if (farthest > 3) ++walked;
+        if (q != 1) continue;
+        CharacterDamage& guard = *marker.marked();
+        std::string error;
+        ASSERT_TRUE(b->shootAt(guard, LocationDamage::BodyPart::Head, error)) << error;
+        for (int f = 0; f < 15 * 60 && marker.marked() == &guard; ++f) b->stepFrames(1);
+        ASSERT_NE(marker.marked(), nullptr) << "the second guard is marked";
+        EXPECT_NE(marker.marked(), &guard);
+        EXPECT_NEAR(distance(marker.transform().position(), marker.marked()->transform().position()), marker.height, 0.1f);
+    }
+    EXPECT_GE(walked, 4) << "marked targets walked more than 3 m in four missions at least";
 }
 
 TEST_F(LevelBot, TwoRifleShotsBreakAWoodenCrate) {

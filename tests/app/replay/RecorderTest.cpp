@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/host/GameHost.h"
 #include "app/replay/RunRecorder.h"
@@ -125,6 +127,9 @@ TEST_F(DesktopStyleRun, ReplaysAsTheSameRunAndAMissingInputIsFound) {
     EXPECT_NE(text.find("[\"ad-click\",\"rewarded\"]"), std::string::npos);
     EXPECT_NE(text.find("\"down\":[\"escape\"]"), std::string::npos);
     EXPECT_NE(text.find("\"drag\":[[60,20]]"), std::string::npos) << "the held finger's move alone";
+    const std::string version = replay::dataVersion(SCOPELINE_DATA_DIR);
+    EXPECT_NE(text.find("\"data\":\"" + version + "\""), std::string::npos)
+        << "the data version, taken aside, is written into the first line: " << text.substr(0, text.find('\n'));
 
     std::string out;
     const fs::path same = replayed.path() / "same";
@@ -142,6 +147,14 @@ TEST_F(DesktopStyleRun, ReplaysAsTheSameRunAndAMissingInputIsFound) {
     EXPECT_EQ(replay(replayed.path() / "cut.replay", replayed.path() / "cut", "", out), RunReplay::kDiverged) << out;
     EXPECT_NE(out.find("parts from the recording at frame"), std::string::npos) << out;
     EXPECT_NE(out.find("stored settings"), std::string::npos) << out;
+
+    // A run that ended before its data version was taken: replayed with this data, saying so.
+    std::string unversioned = text;
+    unversioned.replace(unversioned.find(version), version.size(), replay::kDataPending);
+    std::ofstream(replayed.path() / "unversioned.replay", std::ios::binary) << unversioned;
+    EXPECT_EQ(replay(replayed.path() / "unversioned.replay", replayed.path() / "unversioned", "", out), 0) << out;
+    EXPECT_NE(out.find("does not say which data it was made with"), std::string::npos) << out;
+    EXPECT_NE(out.find("the same run to the end"), std::string::npos) << out;
 
     // --until-frame stops early and says so.
     EXPECT_EQ(replay(file, replayed.path() / "early", "--until-frame 10", out), 0) << out;
@@ -178,6 +191,52 @@ TEST(ReplayFiles, TheDataVersionSeesEveryEditThroughItsCache) {
     }
     std::ofstream(cache, std::ios::binary) << older;
     EXPECT_EQ(replay::dataVersion(data, cache), edited);
+}
+
+// A new recording prunes the profile's older ones (by their names, which start with the moment
+// they were made): it keeps the newest while they number fewer than kRecordingsKept and come
+// to no more than kBytesKept together, its own not counted. Big ones are sparse: no disk used.
+TEST(ReplayFiles, ANewRecordingPrunesTheOldOnesByCountAndSize) {
+    struct Old {
+        int count;
+        uintmax_t bytesEach;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Old> oldestFirst;
+        size_t kept;  // the newest this many old ones stay
+    } cases[] = {
+        {"a few small ones", {{3, 100}}, 3},
+        {"too many", {{RunRecorder::kRecordingsKept + 5, 100}}, RunRecorder::kRecordingsKept - 1},
+        {"too big together", {{4, 100}, {3, RunRecorder::kBytesKept / 3 + 1}}, 2},
+        {"one bigger than all", {{2, 100}, {1, RunRecorder::kBytesKept + 1}}, 0},
+    };
+    for (const Case& c : cases) {
+        TempDir profile;
+        const fs::path folder = profile.path() / "replays";
+        fs::create_directories(folder);
+        std::vector<fs::path> old;
+        for (const Old& o : c.oldestFirst)
+            for (int i = 0; i < o.count; ++i) {
+                char name[64];
+                std::snprintf(name, sizeof name, "run-20260101T0000%02zuZ-1.replay", old.size());
+                old.push_back(folder / name);
+                std::ofstream(old.back(), std::ios::binary) << "{}\n";
+                fs::resize_file(old.back(), o.bytesEach);
+            }
+        std::ofstream(folder / "notes.txt") << "not a recording";
+        HostOptions ho;
+        ho.dataDir = SCOPELINE_DATA_DIR;
+        ho.profileDir = profile.path();
+        GameHost host(ho);
+        RunRecorder* rec = RunRecorder::start(host, {});
+        ASSERT_NE(rec, nullptr) << c.what;
+        rec->finish(0);
+        for (size_t i = 0; i < old.size(); ++i)
+            EXPECT_EQ(fs::exists(old[i]), i + c.kept >= old.size()) << c.what << ": " << old[i].filename();
+        EXPECT_TRUE(fs::exists(rec->file())) << c.what;
+        EXPECT_TRUE(fs::exists(folder / "notes.txt")) << c.what;
+    }
 }
 
 TEST(ReplayFiles, BadRecordingsAreRefusedWithTheReason) {

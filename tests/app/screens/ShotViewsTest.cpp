@@ -3,6 +3,7 @@
 // the bursts a moment after six shots (dust off an office wall, glass off its window, sparks
 // off a van, splinters off a crate, dirt off the ground, blood mist off a man) and the holes
 // that stay after them. The checks catch a broken picture, not a changed one.
+#include <array>
 #include <fstream>
 #include <string>
 
@@ -145,6 +146,49 @@ TEST(ShotViews, TheChemistsKillBlowsUpAndLeavesItsBurn) {
     auto soot = [](const unsigned char* c) { return c[0] < 30 && c[1] < 30 && c[2] < 30; };
     EXPECT_GT(count(b, 0, 0, kW, kH, fire), kW * kH / 8) << "the fireball fills a good part of the picture";
     EXPECT_GT(count(l, 0, 0, kW, kH, soot), 25000) << "the burn under the body";
+}
+
+// Mean colour of the box (x0, y0)-(x1, y1).
+std::array<double, 3> mean(const Picture& p, int x0, int y0, int x1, int y1) {
+    std::array<double, 3> sum{};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int k = 0; k < 3; ++k) sum[k] += p.at(x, y)[k];
+    for (double& v : sum) v /= static_cast<double>((x1 - x0) * (y1 - y0));
+    return sum;
+}
+
+// Two rifles through their scopes at the same moment of mission 1: the old scope's warm amber
+// glass with its heavy rim against the big scope's cool blue glass with its wide clear field.
+TEST(ShotViews, EachRifleLooksThroughItsOwnGlass) {
+    struct Rifle {
+        int index;
+        const char* name;
+        std::array<double, 3> middle, rim;
+    } rifles[] = {{0, "dragunov"}, {4, "barrelsniper"}};
+    for (Rifle& r : rifles) {
+        TempDir profile;
+        const std::string shot = out() + "/lens-" + r.name + ".png";
+        std::filesystem::remove(shot);
+        playProgram(profile,
+                    "set-key PrivacyPolicy int 1\nset-key LevelMode int 1\nset-key Quest int 0\nset-key SavedQuest int 12\n"
+                    "set-key SelectedWeapon int " + std::to_string(r.index) +
+                        "\nload MainScene\nuntil-scene MainScene\nframes 5\npress /PopupCanvas/InfoPopUp/OkButton\nwait 3\n"
+                        "press /PopupCanvas/AfterOKPanel/StartButton\nwait 4\nzoom in\nwait 1\nscreenshot " + shot + "\n",
+                    "", kW, kH);
+        Picture p = loadPicture(shot, kW, kH);
+        if (p.rgb.empty()) return;
+        // The lens is 338 px across its radius about the middle; both boxes on its upper left
+        // diagonal, clear of the reticles' lines and the buttons: at 0.42 of the radius (before
+        // any darkening) and at 0.85.
+        r.middle = mean(p, 525, 245, 555, 275);
+        r.rim = mean(p, 422, 142, 452, 172);
+    }
+    auto warmth = [](const std::array<double, 3>& c) { return c[0] - c[2]; };
+    auto light = [](const std::array<double, 3>& c) { return c[0] + c[1] + c[2]; };
+    EXPECT_GT(warmth(rifles[0].middle), warmth(rifles[1].middle) + 6) << "amber glass against blue";
+    EXPECT_LT(light(rifles[0].rim) / light(rifles[0].middle), light(rifles[1].rim) / light(rifles[1].middle) - 0.1)
+        << "the old scope darkens sooner towards its rim";
 }
 
 }  // namespace
