@@ -1117,7 +1117,7 @@ struct SceneRenderer::Impl {
         for (auto& list : mirroredCasters) list.clear();
         Frustum frustum = Frustum::fromViewProjection(cullWith);
         Frustum sunView = Frustum::fromViewProjection(shadowFit.viewProjection);
-        float markerPixels = kMarkerPixels * std::max(1.0f, static_cast<float>(height) / 720.0f);
+        float markerPixels = SceneRenderer::markerPixels(height);
         stationary.clear();
         // Which stationary meshes show, in scene order, and in which scene: when it changes
         // the scenery is merged again.
@@ -1255,6 +1255,7 @@ SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
 SceneRenderer::~SceneRenderer() = default;
 
 const SceneRenderer::Stats& SceneRenderer::stats() const { return impl_->stats; }
+float SceneRenderer::markerPixels(int height) { return kMarkerPixels * std::max(1.0f, static_cast<float>(height) / 720.0f); }
 KillPhoto& SceneRenderer::killPhoto() { return impl_->killPhoto; }
 
 ResolutionScale& SceneRenderer::resolution() { return impl_->resolution; }
