@@ -47,6 +47,9 @@ public:
         float fieldOfView;
     };
     Shot flightShot(Vec3 bullet, Vec3 target) const;
+    // Frames the flight from its first frame: the bullet is spawned after this frame's
+    // updates, and its camera would otherwise be drawn once wherever the template points it.
+    void frameFirst(Vec3 bullet, Vec3 target) { place(flightShot(bullet, target)); }
     // Holding on the victim who stood at `ground` when the bullet came along `dir`.
     Shot holdShot(Vec3 ground, Vec3 dir) const;
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "combat/BulletCamFraming.h"
 #include "kit/Impacts.h"
 #include "kit/NpcController.h"
 #include "mission/level_manager.h"
@@ -44,6 +45,8 @@ void BulletCamShot::startBulletCam(Transform* targetPart, NpcController* AICompo
             b->transform().localScale = kBulletScale;
             auto* mesh = b->GetComponentInChildren<MeshRenderer>(true);
             bulletMesh = mesh ? &mesh->gameObject() : nullptr;
+            if (auto* framing = b->GetComponentInChildren<BulletCamFraming>(true); framing && target)
+                framing->frameFirst(b->transform().position(), target->transform().position());
         }
     } else {
         runtime().log().Log("attack point not found");

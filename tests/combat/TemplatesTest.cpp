@@ -268,6 +268,22 @@ TEST_F(Templates, EachRifleHasItsOwnScopeGlassAndTheChosenOnesIsShown) {
     EXPECT_FLOAT_EQ(shown.vignetteFrom, glasses[3]->vignetteFrom);
 }
 
+TEST_F(Templates, TheBulletCameraFramesTheTargetFromTheFrameOfTheShot) {
+    playLevel({instance("NpcEnemy", "Target", {0, 0, 0})});
+    std::vector<LocationDamage*> parts;
+    at("/Target")->GetComponentsInChildren(parts);
+    for (auto* p : parts) p->armSpecialAttack();
+    Vec3 chest = at("/Target/Chest")->transform().position();
+    fireAt(chest);
+    BulletCamShot* cam = at("/GameManager")->GetComponent<BulletCamShot>();
+    ASSERT_TRUE(cam->flying());
+    // Before any update has run on the new bullet: the picture drawn at the end of this frame.
+    BulletCamFraming* framing = cam->bulletObject()->GetComponentInChildren<BulletCamFraming>(true);
+    ASSERT_NE(framing, nullptr);
+    const Transform& view = framing->transform();
+    EXPECT_GT(dot(view.forward(), (chest - view.position()).normalized()), 0.99f) << "looking at the target";
+}
+
 TEST_F(Templates, TheFallCameraSeesTheBodyFallAfterTheHeldStrike) {
     // One who dies in place (the drawn fall) and one a corpse replaces (a loose, pushed body).
     playLevel({instance("NpcEnemy", "Target", {0, 0, 0}), instance("NpcEnemyReplaced", "Other", {6, 0, 0})});

@@ -11,11 +11,14 @@
 #include <sstream>
 
 #include "app/desktop/AdOverlay.h"
+#include "app/desktop/CameraView.h"
 #include "app/desktop/DesktopApp.h"
+#include "app/desktop/SceneRenderer.h"
 #include "app/desktop/UiLayout.h"
 #include "app/script/ScriptPath.h"
 #include "app/script/ScriptRunner.h"
 #include "platform/devices/ServicesSystem.h"
+#include "platform/media/MeshRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
@@ -222,6 +225,56 @@ std::vector<std::string> layoutProblems(Runtime& rt, const UiLayout& layout) {
     return problems;
 }
 
+// Every target marker in the view (the arrows over the mission's people) that is off the
+// screen or under an opaque panel or an advert, one line each; a line too when none shows.
+std::vector<std::string> markerProblems(Runtime& rt, const UiLayout& layout) {
+    std::vector<std::string> problems;
+    Vec2 screen = layout.screen();
+    float scale = std::min(screen.x / 1280.0f, screen.y / 720.0f);
+    std::vector<std::pair<Rect, std::string>> covers;
+    for (const UiNode& n : layout.nodes())
+        if (n.image && n.alpha * n.image->color.a >= 0.5f) covers.push_back({n.rect, pathOf(n.object)});
+    if (auto* sys = rt.system<ServicesSystem>())
+        for (const AdViewState& v : sys->localAds().views())
+            if (v.visible)
+                covers.push_back({AdOverlay::viewRect(v.format, v.position, screen, scale),
+                                  v.format == AdFormat::MRec ? "the MRec" : "the banner"});
+    CameraView view = CameraView::of(rt, screen.x / std::max(screen.y, 1.0f));
+    // The arrow as the renderer draws it: its tip on the place, its body above.
+    const float size = SceneRenderer::markerPixels(static_cast<int>(screen.y));
+    int shown = 0;
+    for (MeshRenderer* m : rt.FindObjectsOfType<MeshRenderer>()) {
+        if (!m->isActiveAndEnabled() || m->material != "marker" || m->color.a <= 0) continue;
+        Vec3 p = m->transform().position();
+        Vec4 c = view.viewProjection * Vec4{p.x, p.y, p.z, 1};
+        std::string what = pathOf(&m->gameObject());
+        if (c.w <= 0) {
+            problems.push_back(what + " is behind the camera");
+            continue;
+        }
+        ++shown;
+        Rect arrow{(c.x / c.w + 1) * 0.5f * screen.x - size * 0.5f, (c.y / c.w + 1) * 0.5f * screen.y, size, size};
+        if (arrow.x < 0 || arrow.y < 0 || arrow.x + arrow.w > screen.x || arrow.y + arrow.h > screen.y)
+            problems.push_back(what + " " + rectText(arrow, screen) + " is not all on the screen");
+        for (const auto& [rect, by] : covers)
+            if (overlap(arrow, rect)) problems.push_back(what + " " + rectText(arrow, screen) + " is under " + by + " " + rectText(rect, screen));
+    }
+    if (shown == 0) problems.push_back("no target marker shows");
+    return problems;
+}
+
+// Fails the line with every problem `find` sees on the freshly laid-out screen, one a line.
+void expectNoProblems(ScriptRunner& r, const ScriptLine& l,
+                      std::vector<std::string> (*find)(Runtime&, const UiLayout&), const std::string& expected) {
+    DesktopApp& a = app(r, l);
+    UiLayout layout = freshLayout(r, a);
+    std::vector<std::string> problems = find(r.runtime(), layout);
+    if (problems.empty()) return;
+    std::string found;
+    for (const std::string& p : problems) found += (found.empty() ? "" : "\n            ") + p;
+    r.fail(l, expected, found);
+}
+
 void add(const char* name, int minA, int maxA, const char* usage,
          std::function<void(ScriptRunner&, const ScriptLine&)> f) {
     ScriptRunner::addCommand({name, minA, maxA, usage, std::move(f)});
@@ -293,19 +346,16 @@ const bool registered = [] {
                                           is ? "full screen" : "framed");
     });
     add("expect-layout-clear", 0, 0, "expect-layout-clear", [](ScriptRunner& r, const ScriptLine& l) {
-        DesktopApp& a = app(r, l);
-        UiLayout layout = freshLayout(r, a);
-        std::vector<std::string> problems = layoutProblems(r.runtime(), layout);
-        if (problems.empty()) return;
-        std::string found;
-        for (const std::string& p : problems) found += (found.empty() ? "" : "\n            ") + p;
-        r.fail(l, "adverts clear of every control and popup, every control on screen and on its own", found);
+        expectNoProblems(r, l, layoutProblems, "adverts clear of every control and popup, every control on screen and on its own");
+    });
+    add("expect-markers-clear", 0, 0, "expect-markers-clear", [](ScriptRunner& r, const ScriptLine& l) {
+        expectNoProblems(r, l, markerProblems, "every target marker on the screen, clear of panels and adverts");
     });
     // A replay has these events as the recorded input of their frames (and a tap on a button
     // as its `press`): sent again they would come twice. A picture changes nothing.
     ScriptRunner::setReplay(ScriptReplay::Skip, {"mouse-move", "mouse-down", "mouse-up", "click", "wheel", "key-down",
                                                  "key-up", "key-tap", "screenshot"});
-    ScriptRunner::setReplay(ScriptReplay::Check, {"expect-fullscreen", "expect-layout-clear"});
+    ScriptRunner::setReplay(ScriptReplay::Check, {"expect-fullscreen", "expect-layout-clear", "expect-markers-clear"});
     return true;
 }();
 

@@ -621,6 +621,10 @@ constexpr float kSmallPropReach = 130;
 // hand is two pixels.
 constexpr float kPersonHeight = 1.8f;
 constexpr float kFigureDetailPixels = 56;
+// Below this height on screen (beyond ~70 m at 720 pixels and 60 degrees) the coarse body
+// loses its arms, a pixel wide there. Both heights are of the picture the 3D view is drawn
+// at, which the dynamic resolution may make smaller than the window.
+constexpr float kFigureDistantPixels = 16;
 
 // Markers' size on screen, pixels at the 720-pixel height they were drawn for; they grow
 // with the screen so they read the same on a phone.
@@ -971,9 +975,11 @@ struct SceneRenderer::Impl {
 
     // People (PersonFigure) are drawn as a whole: one test of the figure's bounds against
     // the view and the sun's square instead of one per part; shadows cast by a coarse body of
-    // seven boxes (no one sees a hand's shadow); and beyond kFigureDetailPixels on screen the
-    // coarse body drawn in place of the sixteen parts, its worn pieces kept (a briefing's red
-    // cap or briefcase must still pick a target out) in cheaper meshes. Through the scope the
+    // boxes (no one sees a hand's shadow; only a figure drawn in full casts its arms'); below
+    // kFigureDetailPixels on screen the coarse body drawn in place of the sixteen parts, and
+    // below kFigureDistantPixels without its arms, its worn pieces kept (a briefing's red cap
+    // or briefcase must still pick a target out) in cheaper meshes. Each box is 12 triangles,
+    // and the rasteriser's cost of a small figure is its triangles. Through the scope the
     // same person is larger on screen and gets the full figure back.
     void collectFigures(Runtime& rt, const CameraView& view, const Frustum& frustum, const Frustum& sunView, int height) {
         figureHolders.clear();
@@ -995,8 +1001,15 @@ struct SceneRenderer::Impl {
             }
             float pixels = kPersonHeight * pixelsPerMetreAtOne / std::max((centre - view.position).length(), 0.1f);
             bool detailed = pixels >= kFigureDetailPixels;
-            coarseBody(*f, coarse);
-            for (const auto& [in, kind] : coarse) add(in, kind, inView && !detailed, inSunSquare, inSunSquare, view.position);
+            bool distant = pixels < kFigureDistantPixels;
+            const size_t core = coarseBody(*f, coarse);
+            for (size_t i = 0; i < coarse.size(); ++i) {
+                // The arms are drawn down to kFigureDistantPixels and cast a shadow only
+                // from a figure drawn in full.
+                const bool arm = i >= core;
+                add(coarse[i].first, coarse[i].second, inView && !detailed && !(arm && distant),
+                    inSunSquare && (!arm || detailed), inSunSquare, view.position);
+            }
             if (!inView) continue;
             for (GameObject* child : holder->gameObject().children()) {
                 if (!child->activeSelf()) continue;
@@ -1006,10 +1019,11 @@ struct SceneRenderer::Impl {
                 PrimitiveKind kind = PrimitiveKind::Box;
                 if (!PrimitiveMesh::kindOf(r->mesh.name, kind) && reportedMeshes.insert(r->mesh.name).second)
                     rt.log().Log("renderer: no built-in mesh \"" + r->mesh.name + "\"; drawing a box for it");
-                const Transform& t = r->transform();
-                Vec3 scale = t.lossyScale();
-                if (!detailed) kind = cheaper(kind, scale);
-                Mat4 m = Mat4::trs(t.position(), t.rotation(), scale);
+                Vec3 position, scale;
+                Quat rotation;
+                r->transform().worldPlacement(position, rotation, scale);
+                if (!detailed) kind = coarser(kind, scale);
+                Mat4 m = Mat4::trs(position, rotation, scale);
                 add(instanceOf(*r, m, Pattern::Plain), kind, true, false, inSunSquare, view.position);
             }
         }
@@ -1022,20 +1036,25 @@ struct SceneRenderer::Impl {
         return false;
     }
 
-    // A round mesh seen small drawn with fewer corners: spheres as the eight-sided ball,
-    // cylinders as the eight-sided rod, balls as boxes a little smaller (the same bulk).
-    static PrimitiveKind cheaper(PrimitiveKind kind, Vec3& scale) {
+    // A round piece of a person seen small (a head, a cap, a bun) drawn with fewer corners:
+    // cylinders as the eight-sided rod (32 triangles, not 96), spheres and balls as boxes a
+    // little smaller, the same bulk (12 triangles, not 80 or 720). Under kFigureDetailPixels
+    // a head is at most seven pixels tall, and a ball's triangles cost the rasteriser as
+    // much as the rest of the body's boxes together.
+    static PrimitiveKind coarser(PrimitiveKind kind, Vec3& scale) {
         switch (kind) {
-            case PrimitiveKind::Sphere: return PrimitiveKind::Ball;
             case PrimitiveKind::Cylinder: return PrimitiveKind::Rod;
+            case PrimitiveKind::Sphere:
             case PrimitiveKind::Ball: scale = scale * 0.82f; return PrimitiveKind::Box;
             default: return kind;
         }
     }
 
-    // The figure as seven boxes in the world: hips, chest, head, and each arm and leg as
-    // one box from its joint to the wrist or ankle, coloured as the part they start from.
-    void coarseBody(const PersonFigure& f, std::vector<std::pair<Instance, PrimitiveKind>>& out) {
+    // The figure as six boxes in the world: the head; the trunk from the hips' foot to the
+    // top of the chest; each leg and arm from its joint to the ankle or wrist. Each is
+    // coloured as the part it starts from. The arms come last, after as many boxes as it
+    // returns: the head, trunk and legs are all a distant figure or a shadow needs.
+    size_t coarseBody(const PersonFigure& f, std::vector<std::pair<Instance, PrimitiveKind>>& out) {
         out.clear();
         auto partOf = [&](BodyPart p) -> const MeshRenderer* {
             GameObject* o = f.partObject(p);
@@ -1047,40 +1066,44 @@ struct SceneRenderer::Impl {
             PrimitiveMesh::kindOf(r.mesh.name, k);
             return kinds[static_cast<int>(k)].halfExtent.y;
         };
-        for (BodyPart p : {BodyPart::Pelvis, BodyPart::Torso, BodyPart::Head}) {
-            const MeshRenderer* r = partOf(p);
-            if (!r) continue;
-            const Transform& t = r->transform();
-            Vec3 scale = t.lossyScale();
-            PrimitiveKind kind = PrimitiveKind::Box;
-            PrimitiveMesh::kindOf(r->mesh.name, kind);
-            kind = cheaper(kind, scale);
-            out.push_back({instanceOf(*r, Mat4::trs(t.position(), t.rotation(), scale), Pattern::Plain), kind});
-        }
-        const std::pair<BodyPart, BodyPart> limbs[] = {{BodyPart::UpperArmL, BodyPart::ForearmL},
-                                                       {BodyPart::UpperArmR, BodyPart::ForearmR},
-                                                       {BodyPart::ThighL, BodyPart::ShinL},
-                                                       {BodyPart::ThighR, BodyPart::ShinR}};
-        for (auto [upper, lower] : limbs) {
-            const MeshRenderer* a = partOf(upper);
-            const MeshRenderer* b = partOf(lower);
-            if (!a || !b) continue;
-            const Transform& ta = a->transform();
-            const Transform& tb = b->transform();
-            Vec3 top = ta.position() + ta.rotation() * Vec3{0, halfHeight(*a) * ta.lossyScale().y, 0};
-            Vec3 bottom = tb.position() - tb.rotation() * Vec3{0, halfHeight(*b) * tb.lossyScale().y, 0};
+        // One box from the top of `upper` to the foot of `lower`, turned from `upper` so its
+        // length runs between them, `width` of upper's thickness across.
+        auto joined = [&](BodyPart upperPart, BodyPart lowerPart, float width) {
+            const MeshRenderer* a = partOf(upperPart);
+            const MeshRenderer* b = partOf(lowerPart);
+            if (!a || !b) return;
+            Vec3 pa, sa, pb, sb;
+            Quat ra, rb;
+            a->transform().worldPlacement(pa, ra, sa);
+            b->transform().worldPlacement(pb, rb, sb);
+            Vec3 top = pa + ra * Vec3{0, halfHeight(*a) * sa.y, 0};
+            Vec3 bottom = pb - rb * Vec3{0, halfHeight(*b) * sb.y, 0};
             Vec3 along = top - bottom;
             float length = along.length();
-            if (length < 1e-3f) continue;
-            // The upper part turned so its length runs from the joint to the far end.
-            Vec3 up = ta.rotation() * Vec3::up(), dir = along * (1 / length);
+            if (length < 1e-3f) return;
+            Vec3 up = ra * Vec3::up(), dir = along * (1 / length);
             Vec3 axis = cross(up, dir);
             Quat turn = Quat{axis.x, axis.y, axis.z, 1 + dot(up, dir)}.normalized();
-            Vec3 s = ta.lossyScale();
             // Rods are 1 m across like boxes: the width is the scale's.
-            Mat4 m = Mat4::trs((top + bottom) * 0.5f, turn * ta.rotation(), {s.x * 0.9f, length, s.z * 0.9f});
+            Mat4 m = Mat4::trs((top + bottom) * 0.5f, turn * ra, {sa.x * width, length, sa.z * width});
             out.push_back({instanceOf(*a, m, Pattern::Plain), PrimitiveKind::Box});
+        };
+        if (const MeshRenderer* head = partOf(BodyPart::Head)) {
+            Vec3 position, scale;
+            Quat rotation;
+            head->transform().worldPlacement(position, rotation, scale);
+            PrimitiveKind kind = PrimitiveKind::Box;
+            PrimitiveMesh::kindOf(head->mesh.name, kind);
+            kind = coarser(kind, scale);
+            out.push_back({instanceOf(*head, Mat4::trs(position, rotation, scale), Pattern::Plain), kind});
         }
+        joined(BodyPart::Torso, BodyPart::Pelvis, 1.0f);
+        joined(BodyPart::ThighL, BodyPart::ShinL, 0.9f);
+        joined(BodyPart::ThighR, BodyPart::ShinR, 0.9f);
+        const size_t core = out.size();
+        joined(BodyPart::UpperArmL, BodyPart::ForearmL, 0.9f);
+        joined(BodyPart::UpperArmR, BodyPart::ForearmR, 0.9f);
+        return core;
     }
 
     // The meshes in the view, nearest first, and the occlusion grid made ready for them;
@@ -1094,7 +1117,7 @@ struct SceneRenderer::Impl {
         for (auto& list : mirroredCasters) list.clear();
         Frustum frustum = Frustum::fromViewProjection(cullWith);
         Frustum sunView = Frustum::fromViewProjection(shadowFit.viewProjection);
-        float markerPixels = kMarkerPixels * std::max(1.0f, static_cast<float>(height) / 720.0f);
+        float markerPixels = SceneRenderer::markerPixels(height);
         stationary.clear();
         // Which stationary meshes show, in scene order, and in which scene: when it changes
         // the scenery is merged again.
@@ -1232,6 +1255,7 @@ SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
 SceneRenderer::~SceneRenderer() = default;
 
 const SceneRenderer::Stats& SceneRenderer::stats() const { return impl_->stats; }
+float SceneRenderer::markerPixels(int height) { return kMarkerPixels * std::max(1.0f, static_cast<float>(height) / 720.0f); }
 KillPhoto& SceneRenderer::killPhoto() { return impl_->killPhoto; }
 
 ResolutionScale& SceneRenderer::resolution() { return impl_->resolution; }

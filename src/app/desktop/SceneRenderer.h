@@ -51,6 +51,8 @@ public:
     // primitives are drawn as boxes (named once in the log).
     void render(Runtime& rt, const CameraView& view, int width, int height);
     const Stats& stats() const;
+    // A target marker's arrow, pixels high and across, on a screen `height` pixels high.
+    static float markerPixels(int height);
     // The impact beat of a bullet-camera kill and the photo taken from it.
     KillPhoto& killPhoto();
     // The dynamic resolution: fed by the time between frames unless fixed.

@@ -199,6 +199,14 @@ TEST_F(KillCamReplay, AStandInStandsWhereTheVictimStoodUntilTheBulletStrikes) {
         EXPECT_LT(distance(p->position(), at), 0.02f) << part << " is where the courier's was";
     }
     EXPECT_GT(stood["Face"].y - stood["FootL"].y, 1.3f) << "standing up";
+    // Dressed as he was: his corpse wears his clothes too.
+    for (const char* part : {"Torso", "ThighL", "Face"}) {
+        Transform* worn = standIn->transform().Find(part);
+        Transform* dead = corpse->transform().Find(std::string("Figure/") + part);
+        ASSERT_TRUE(worn && dead) << part;
+        EXPECT_EQ(worn->gameObject().GetComponent<MeshRenderer>()->color, dead->gameObject().GetComponent<MeshRenderer>()->color)
+            << part;
+    }
 
     while (!kc.orbiting() && kc.watching()) frames(1);
     ASSERT_TRUE(kc.orbiting());
