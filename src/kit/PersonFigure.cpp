@@ -10,6 +10,7 @@
 #include "kit/Impacts.h"
 #include "kit/NpcAttack.h"
 #include "kit/NpcController.h"
+#include "platform/colliders/BoxCollider.h"
 #include "platform/colliders/Rigidbody.h"
 #include "platform/media/Animator.h"
 #include "platform/media/MeshRenderer.h"
@@ -144,6 +145,12 @@ void PersonFigure::build() {
                 bodies_[static_cast<size_t>(z)] = c.GetComponent<Rigidbody>();
             }
     }
+    if (GameObject* chest = zones_[static_cast<size_t>(HitZone::Chest)].get())
+        if (auto* box = chest->GetComponent<BoxCollider>()) {
+            chestBox_ = box;
+            chestSize_ = box->size;
+            chestCentre_ = box->center;
+        }
     std::vector<MeshRenderer*> looks;
     self.GetComponentsInChildren(looks, true);
     for (MeshRenderer* r : looks)
@@ -325,6 +332,7 @@ void PersonFigure::Update() {
 
     if (hold == Hold::dead) holdBodies(fallWaits);
     if (ragdolling()) {
+        fitChestBox(false);  // a falling body is its torso alone
         if (hold == Hold::dead && zones_[2]) {
             // A corpse: the fall is played where its loose chest body went.
             placeParts();
@@ -407,6 +415,41 @@ void PersonFigure::placeColliders() {
         const Placement& p = layout_.zones[static_cast<size_t>(z)];
         o->transform().localPosition = p.centre;
         o->transform().localRotation = p.rotation;
+    }
+    fitChestBox(stance_ == Stance::Aim);
+}
+
+void PersonFigure::fitChestBox(bool overArms) {
+    BoxCollider* box = chestBox_.get();
+    if (!box) return;
+    Vec3 centre = chestCentre_, size = chestSize_;
+    if (overArms) {
+        // Aiming, the arms come up in front of the chest to the rifle: seen side-on they are
+        // most of what shows of him, so the chest box grows over them and a shot at them
+        // strikes the body.
+        const Placement& zone = layout_.zone(HitZone::Chest);
+        const Quat toZone = zone.rotation.inverse();
+        Vec3 lo = centre - size * 0.5f, hi = centre + size * 0.5f;
+        for (BodyPart p : {BodyPart::UpperArmL, BodyPart::ForearmL, BodyPart::HandL, BodyPart::UpperArmR,
+                           BodyPart::ForearmR, BodyPart::HandR}) {
+            const Placement& part = layout_[p];
+            for (int corner = 0; corner < 8; ++corner) {
+                Vec3 c{(corner & 1 ? 0.5f : -0.5f) * part.size.x, (corner & 2 ? 0.5f : -0.5f) * part.size.y,
+                       (corner & 4 ? 0.5f : -0.5f) * part.size.z};
+                Vec3 local = toZone * (part.centre + part.rotation * c - zone.centre);
+                lo = {std::min(lo.x, local.x), std::min(lo.y, local.y), std::min(lo.z, local.z)};
+                hi = {std::max(hi.x, local.x), std::max(hi.y, local.y), std::max(hi.z, local.z)};
+            }
+        }
+        // No higher than the chest's own top: the neck and head keep their own colliders.
+        hi.y = centre.y + size.y * 0.5f;
+        centre = (lo + hi) * 0.5f;
+        size = hi - lo;
+    }
+    // Only a change reshapes the collider: a held aim keeps its box.
+    if (!(box->center == centre) || !(box->size == size)) {
+        box->center = centre;
+        box->size = size;
     }
 }
 

@@ -29,6 +29,7 @@
 namespace scope {
 
 class Animator;
+class BoxCollider;
 class MeshRenderer;
 class NpcAttack;
 class NpcController;
@@ -87,6 +88,7 @@ private:
     Animator* source();
     void placeParts();
     void placeColliders();
+    void fitChestBox(bool overArms);
     bool ragdolling();
     void followBodies();
     void addPiece(BodyPart anchor, const char* mesh, Color c, Vec3 offset, Vec3 size);
@@ -97,6 +99,8 @@ private:
     std::array<Ref<GameObject>, kHitZoneCount> zones_;
     std::array<Ref<Rigidbody>, kHitZoneCount> bodies_;
     Ref<GameObject> holder_, gun_;
+    Ref<BoxCollider> chestBox_;
+    Vec3 chestSize_, chestCentre_;  // the chest box as the template made it
     Ref<NpcController> controller_;
     Ref<NpcAttack> attack_;
     Stance stance_ = Stance::Idle;

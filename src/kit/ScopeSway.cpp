@@ -31,6 +31,11 @@ void ScopeSway::Start() {
     }
 }
 
+Vec2 ScopeSway::wave(float t) const {
+    return {std::sin(t * 0.83f + phase_[0]) * 0.7f + std::sin(t * 1.91f + phase_[1]) * 0.3f,
+            std::sin(t * 1.07f + phase_[2]) * 0.6f + std::sin(t * 0.53f + phase_[3]) * 0.4f};
+}
+
 void ScopeSway::Update() {
     LookController* l = look.get();
     if (!l) return;
@@ -42,6 +47,7 @@ void ScopeSway::Update() {
             l->apply();
         }
         offset_ = {};
+        swaying_ = false;
         return;
     }
     const float dt = runtime().time().deltaTime;
@@ -72,12 +78,18 @@ void ScopeSway::Update() {
             break;
     }
     const float want = breath_ == Breath::held ? steadied : breath_ == Breath::recovering ? winded : 1;
-    // Eases to the new share over about a quarter second.
-    factor_ += (want - factor_) * std::min(1.0f, dt * 4);
+    // Eases to the new share over about a quarter second; the breath going out takes a second.
+    const float ease = breath_ == Breath::recovering && want > factor_ ? 1.0f : 4.0f;
+    factor_ += (want - factor_) * std::min(1.0f, dt * ease);
     t_ += dt;
-    offset_ = Vec2{std::sin(t_ * 0.83f + phase_[0]) * 0.7f + std::sin(t_ * 1.91f + phase_[1]) * 0.3f,
-                   std::sin(t_ * 1.07f + phase_[2]) * 0.6f + std::sin(t_ * 0.53f + phase_[3]) * 0.4f} *
-              (amplitude * factor_);
+    // The view moves with the waves' pace times the share, and is drawn back to their path
+    // only as fast as that share allows: a held breath stills the view where it is, and
+    // neither taking nor losing the breath throws the aim off what the reticle was on.
+    const Vec2 path = wave(t_) * amplitude;
+    const Vec2 target = path * (breath_ == Breath::recovering ? winded : 1.0f);
+    if (!swaying_) offset_ = target * factor_;
+    else offset_ = offset_ + (path - wave(t_ - dt) * amplitude) * factor_ + (target - offset_) * std::min(1.0f, dt * kPull * factor_);
+    swaying_ = true;
     l->sway = offset_;
     l->apply();
 }

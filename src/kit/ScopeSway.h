@@ -1,9 +1,9 @@
 #pragma once
 // The scope drifts with the shooter's breath: while scoped, the view wanders slowly about the
 // aim (two slow waves on each axis, their phases from the run's seed, so a run repeats).
-// Holding the breath (the "shift" key, or the HUD's touch button) steadies it for
-// `holdSeconds`; then the breath goes out, the drift comes back stronger and the breath
-// cannot be held again until it has recovered. Only when the runtime's sway is on
+// Holding the breath (the "shift" key, or the HUD's touch button) stills the view where it
+// is for `holdSeconds`; then the breath goes out, the drift picks up again from there, over
+// about a second, stronger, and the breath cannot be held again until it has recovered. Only when the runtime's sway is on
 // (Runtime::Config::sway): scripts and the autoplay bot aim exactly unless they ask for it.
 #include <string>
 
@@ -39,6 +39,9 @@ public:
     Vec2 offset() const { return offset_; }
 
 private:
+    static constexpr float kPull = 0.5f;  // per second, at full share: how fast the view rejoins the waves
+    Vec2 wave(float t) const;  // the two waves on each axis, about -1 .. 1
+    bool swaying_ = false;     // false until the first scoped frame sets the drift
     float t_ = 0, factor_ = 1, left_ = 0;
     float phase_[4] = {};
     Breath breath_ = Breath::free;

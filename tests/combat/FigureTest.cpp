@@ -99,6 +99,38 @@ TEST_F(Figures, AShotAtTheDrawnHeadHitsTheHeadColliderInEveryStance) {
     }
 }
 
+TEST_F(Figures, AShotAtTheDrawnBodyOfAGunmanAimingSideOnStrikesHim) {
+    // A gunman aiming along +x at a man across the road: seen side-on from a rooftop, the arms
+    // raised to his rifle hide much of his chest, and the reticle lies on them as often as not.
+    playNpcs({instance("NpcEnemy", "Gunman", {0, 0, 0}, {{":NpcController.huntPlayer", true}, {":NpcController.target", "/Victim"}}),
+              instance("NpcCivilian", "Victim", {12, 0, 0})});
+    at("/Gunman")->transform().setRotation(Quat::euler(0, 90, 0));
+    gameSeconds(1.0);
+    ASSERT_EQ(figure("Gunman")->stance(), Stance::Aim);
+    frames(2);
+    Vec3 base = at("/Gunman")->transform().position();
+    struct View {
+        const char* from;
+        Vec3 eye;
+    } views[] = {{"a rooftop 60 m off his left side", base + Vec3{0, 20, 60}},
+                 {"the street on his left", base + Vec3{0, 1.6f, 25}},
+                 {"a rooftop behind him", base + Vec3{-60, 20, 5}},
+                 {"the street he aims down", base + Vec3{30, 1.6f, 2}}};
+    struct Part {
+        BodyPart part;
+        const char* name;
+        std::string zone;
+    } parts[] = {{BodyPart::Torso, "torso", "Chest"}, {BodyPart::UpperArmL, "left upper arm", "Chest"},
+                 {BodyPart::UpperArmR, "right upper arm", "Chest"}, {BodyPart::ForearmL, "left forearm", "Chest"},
+                 {BodyPart::ForearmR, "right forearm", "Chest"}, {BodyPart::HandL, "left hand", "Chest"},
+                 {BodyPart::Head, "head", "Head"}, {BodyPart::ShinL, "left shin", "Legs"}};
+    for (const View& v : views)
+        for (const Part& p : parts) {
+            std::string hit = struck(v.eye, drawn("Gunman", p.part).position());
+            EXPECT_EQ(hit, p.zone) << p.name << " from " << v.from;
+        }
+}
+
 TEST_F(Figures, TheStanceFollowsTheAnimatorParametersTheGameSets) {
     playNpcs({instance("NpcCivilian", "Walker", {0, 0, 0})});
     Animator* a = animatorOf("Walker");

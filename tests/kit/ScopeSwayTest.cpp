@@ -1,6 +1,7 @@
 // The scope's breathing drift: off unless the runtime's sway is on, the same for the same
 // seed, steadied by a held breath that runs out, and never in the way of an aimed shot.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "KitFixture.h"
@@ -34,6 +35,18 @@ protected:
             out.push_back(view());
         }
         return out;
+    }
+    // Degrees between two directions.
+    static float between(Vec3 a, Vec3 b) { return std::atan2(cross(a, b).length(), dot(a, b)) * kRadToDeg; }
+    // The farthest the view turns from where it is now over `seconds`.
+    float largestTurn(double seconds) {
+        Vec3 from = view();
+        float most = 0;
+        for (int i = 0; i < static_cast<int>(seconds * 10); ++i) {
+            frames(6);
+            most = std::max(most, between(from, view()));
+        }
+        return most;
     }
     float largestDrift(double seconds) {
         float most = 0;
@@ -72,7 +85,7 @@ TEST_F(ScopeSwayTest, AHeldBreathSteadiesTheViewUntilItRunsOut) {
     rt().input().keyDown("shift");
     frames(30);  // the steadying eases in
     EXPECT_EQ(sway()->breath(), ScopeSway::Breath::held);
-    EXPECT_LT(largestDrift(2.5), 0.06f);
+    EXPECT_LT(largestTurn(2.5), 0.06f) << "the view stays where the breath was taken";
     // Still held: after four seconds the breath goes out and the drift comes back, stronger.
     frames(90);
     EXPECT_EQ(sway()->breath(), ScopeSway::Breath::recovering);
@@ -84,6 +97,30 @@ TEST_F(ScopeSwayTest, AHeldBreathSteadiesTheViewUntilItRunsOut) {
     rt().input().setTouchButton("HoldBreath", true);
     frames(1);
     EXPECT_EQ(sway()->breath(), ScopeSway::Breath::held);
+}
+
+TEST_F(ScopeSwayTest, NeitherTakingNorLosingTheBreathThrowsTheAimOffTheReticle) {
+    // A shot goes a moment after the player last saw the reticle on the target: the breath
+    // taken for it, or running out while it is still held, must not carry the view away. A
+    // tenth of a degree is 10 pixels of a 7-degree scope at 720 lines, a third of a torso at
+    // 100 m. Seeds and moments put the drift at different points of its waves.
+    struct Case {
+        uint64_t seed;
+        int freeFrames;  // breathing freely before the breath is taken
+    } cases[] = {{1, 40}, {3, 100}, {5, 170}, {9, 260}, {12, 75}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed) + " after " + std::to_string(c.freeFrames) + " frames");
+        start(true, c.seed);
+        frames(c.freeFrames);
+        rt().input().keyDown("shift");
+        EXPECT_LT(largestTurn(0.5), 0.1f) << "taking the breath";
+        // Held on: the breath goes out four seconds after it was taken.
+        while (sway()->breath() == ScopeSway::Breath::held) frames(1);
+        EXPECT_LT(largestTurn(0.3), 0.1f) << "the breath going out";
+        // Winded, the drift is back in full within a few seconds, and stronger.
+        EXPECT_GT(largestDrift(2.5), 0.1f);
+        rt().input().keyUp("shift");
+    }
 }
 
 TEST_F(ScopeSwayTest, AnAimedShotGoesWhereItWasAimedWhileTheViewSways) {
