@@ -27,4 +27,12 @@ void Tutorials::tutorialOk() {
     progress += 1;
 }
 
+void Tutorials::openHelp() {
+    Image* panel = tutorialPanel.get();
+    if (!panel) return;
+    for (GameObject* page : panel->gameObject().children()) page->SetActive(false);
+    progress = 0;
+    tutorialOk();
+}
+
 }  // namespace scope

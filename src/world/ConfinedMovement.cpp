@@ -1,5 +1,7 @@
 #include "world/ConfinedMovement.h"
 
+#include <algorithm>
+
 #include "kit/InputState.h"
 #include "kit/PlayerRig.h"
 #include "world/WorldMotion.h"
@@ -46,11 +48,33 @@ void ConfinedMovement::Update() {
     // `position` still names the side the walk started from until the walk ends.
     GameObject* stop = stopFrom(position);
     if (!stop) return;
-    const Vec3 goal = stop->transform().position();
-    const float step = speed * runtime().time().deltaTime;
-    for (const Ref<GameObject>* part : {&fpsCam, &fpsPlayer, &fpsWeapons, &mainCam})
-        if (GameObject* o = part->get())
-            o->transform().setPosition(world::moveTowards(o->transform().position(), goal, step));
+    glideTowards(stop->transform().position(), speed * runtime().time().deltaTime);
+}
+
+void ConfinedMovement::glideTowards(Vec3 goal, float step) {
+    // The stops are eye points: the look camera heads for the stop, and the other parts go the
+    // same way by the same distance, so the rifle stays under the eye and the body under both.
+    // (Sent to the stop themselves, the rifle would end inside the camera.) A part hanging
+    // under one already moved rides along with it.
+    const Ref<GameObject>* parts[] = {&fpsCam, &fpsPlayer, &fpsWeapons, &mainCam};
+    GameObject* lead = nullptr;
+    for (const Ref<GameObject>* part : parts)
+        if ((lead = part->get())) break;
+    if (!lead) return;
+    const Vec3 from = lead->transform().position();
+    const Vec3 shift = world::moveTowards(from, goal, step) - from;
+    std::vector<GameObject*> moved;
+    auto ridesAlong = [&](GameObject* o) {
+        for (GameObject* a = o; a; a = a->parent())
+            if (std::find(moved.begin(), moved.end(), a) != moved.end()) return true;
+        return false;
+    };
+    for (const Ref<GameObject>* part : parts) {
+        GameObject* o = part->get();
+        if (!o || ridesAlong(o)) continue;
+        o->transform().setPosition(o->transform().position() + shift);
+        moved.push_back(o);
+    }
 }
 
 bool ConfinedMovement::stopsReady() {

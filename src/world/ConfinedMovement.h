@@ -1,9 +1,10 @@
 #pragma once
 // Cover movement between two fixed firing positions. The touch buttons "Left" and "Right"
-// (held) and the keypad 4 and 6 keys (pressed) ask for a move; a move glides the four parts
-// of the player rig (look camera, player body, weapons, main camera) to the other stop over
-// exactly 3 s of game time. The rig starts at the right stop. The keys are not read while the
-// player's controls are off (InputState::playControls: a cutscene, a popup).
+// (held) and the keypad 4 and 6 keys (pressed) ask for a move; a move glides the player rig
+// (look camera, player body, weapons, main camera) over exactly 3 s of game time until the
+// look camera stands at the other stop, the other parts keeping their places around it. The
+// rig starts at the right stop. The keys are not read while the player's controls are off
+// (InputState::playControls: a cutscene, a popup).
 #include <vector>
 
 #include "platform/Runtime.h"
@@ -45,6 +46,8 @@ private:
     Routine walkRight();
     // The stop the walk from `from` heads for (points[from]); nullptr when the scene lacks it.
     GameObject* stopFrom(Position from) const;
+    // One frame of the glide: the rig moves at most `step` metres towards `goal`.
+    void glideTowards(Vec3 goal, float step);
     // False (logged once) when the stop of a walk from the current side is missing.
     bool stopsReady();
     bool reportedStops_ = false;

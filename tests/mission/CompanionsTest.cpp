@@ -234,6 +234,33 @@ TEST(TutorialsTest, PagesOneAtATimeThenHidesThePanelEveryTime) {
     }
 }
 
+// The pause menu's help: each opening starts at the first page, however far the last one got.
+TEST(TutorialsTest, OpenHelpStartsAtTheFirstPageEachTime) {
+    TempDir dir;
+    dir.write("build.json", R"({"scenes": {"S": "scenes/S.json"}})");
+    dir.write("scenes/S.json", R"({"objects": [
+      {"name": "Panel", "active": false, "components": [{"type": "Image"}], "children": [
+        {"name": "P0", "active": false}, {"name": "P1", "active": false}]},
+      {"name": "GameManager", "components": [{"type": "Tutorials", "fields": {"tutorialPanel": "/Panel:Image"}}]}
+    ]})");
+    Runtime rt(Runtime::Config{dir.path(), 1}, std::make_unique<MemorySettings>());
+    rt.loadBuildList();
+    rt.loadSceneNow("S");
+    auto* t = rt.FindPath("/GameManager")->GetComponent<Tutorials>();
+    GameObject* panel = rt.FindPath("/Panel");
+    for (int closes : {3, 1}) {  // read to the end and closed; then left on its second page
+        t->openHelp();
+        for (int i = 1; i < closes; ++i) t->tutorialOk();
+        t->openHelp();
+        EXPECT_TRUE(panel->activeSelf());
+        EXPECT_TRUE(rt.FindPath("/Panel/P0")->activeSelf());
+        EXPECT_FALSE(rt.FindPath("/Panel/P1")->activeSelf());
+        t->tutorialOk();
+        t->tutorialOk();
+        EXPECT_FALSE(panel->activeSelf());
+    }
+}
+
 TEST(LevelMissionTest, SelectionBuildsFreshArraysAndRefusesMissingEntries) {
     TempDir dir;
     dir.write("build.json", R"({"scenes": {"S": "scenes/S.json"}})");

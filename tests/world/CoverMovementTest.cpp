@@ -9,43 +9,52 @@ namespace scope::test {
 namespace {
 
 using Side = ConfinedMovement::Position;
-const Vec3 kRight{10, 0, 0}, kLeft{0, 0, 0};
-const char* const kParts[] = {"/Cam", "/Body", "/Weapons", "/MainCam"};
+// The stops are eye points, as in the levels: the look camera starts on the right one.
+const Vec3 kRight{10, 1.6f, 0}, kLeft{0, 1.6f, 0};
+// The rig as the player scene builds it: the body below the eye, the rifle hanging under the
+// look camera (which is the main camera too).
+const Vec3 kBodyBelowEye{0, -0.7f, 0}, kRifleFromEye{0.22f, -0.27f, 0.72f};
 
 class CoverMovement : public WorldFixture {
 protected:
-    // The rig's four parts start at the right stop with their own offsets.
     void playWithSpeed(float speed) {
         play(json::array({object("RightStop", kRight), object("LeftStop", kLeft),
-                          object("Cam", kRight + Vec3{0, 1.6f, 0}), object("Body", kRight + Vec3{0, 0.9f, 0}),
-                          object("Weapons", kRight + Vec3{0.25f, 1.3f, 0.5f}), object("MainCam", kRight + Vec3{0, 1.6f, 0}),
-                          object("Rig", {}, json::array({component("PlayerRig", {{"fpsCameraObject", "/Cam"},
-                                                                                {"playerObject", "/Body"},
-                                                                                {"weaponsObject", "/Weapons"},
-                                                                                {"mainCameraObject", "/MainCam"}})})),
+                          object("Rig", {},
+                                 json::array({component("PlayerRig", {{"fpsCameraObject", "/Rig/Cam"},
+                                                                      {"playerObject", "/Rig/Body"},
+                                                                      {"weaponsObject", "/Rig/Cam/Weapons"},
+                                                                      {"mainCameraObject", "/Rig/Cam"}})}),
+                                 json::array({object("Body", {}),
+                                              object("Cam", {}, json::array(), json::array({object("Weapons", {})}))})),
                           object("Cover", {}, json::array({component("ConfinedMovement",
                                                                     {{"playerComponent", "/Rig"},
                                                                      {"points", {"/RightStop", "/LeftStop"}},
                                                                      {"speed", speed}})}))}));
+        place("/Rig/Cam", kRight);
+        place("/Rig/Cam/Weapons", kRight + kRifleFromEye);
+        place("/Rig/Body", kRight + kBodyBelowEye);
     }
     ConfinedMovement* cover() { return comp<ConfinedMovement>("/Cover"); }
-    void expectAllAt(Vec3 p) {
-        for (const char* part : kParts) EXPECT_EQ(pos(part), p) << part;
+    // The eye on the stop, the body and the rifle where they were around it.
+    void expectRigAt(Vec3 eye) {
+        EXPECT_NEAR(distance(pos("/Rig/Cam"), eye), 0, 1e-4);
+        EXPECT_NEAR(distance(pos("/Rig/Body"), eye + kBodyBelowEye), 0, 1e-4);
+        EXPECT_NEAR(distance(pos("/Rig/Cam/Weapons"), eye + kRifleFromEye), 0, 1e-4);
     }
 };
 
 TEST_F(CoverMovement, StartsAtTheRightAndTakesTheRigParts) {
     playWithSpeed(1000);
     EXPECT_EQ(cover()->position, Side::right);
-    EXPECT_EQ(cover()->fpsCam.get(), at("/Cam"));
-    EXPECT_EQ(cover()->fpsPlayer.get(), at("/Body"));
-    EXPECT_EQ(cover()->fpsWeapons.get(), at("/Weapons"));
-    EXPECT_EQ(cover()->mainCam.get(), at("/MainCam"));
+    EXPECT_EQ(cover()->fpsCam.get(), at("/Rig/Cam"));
+    EXPECT_EQ(cover()->fpsPlayer.get(), at("/Rig/Body"));
+    EXPECT_EQ(cover()->fpsWeapons.get(), at("/Rig/Cam/Weapons"));
+    EXPECT_EQ(cover()->mainCam.get(), at("/Rig/Cam"));
     // Already at the right: "Right" does nothing.
     rt->input().setTouchButton("Right", true);
     frames(5);
     EXPECT_FALSE(cover()->moving);
-    EXPECT_EQ(pos("/Body"), (kRight + Vec3{0, 0.9f, 0}));
+    expectRigAt(kRight);
 }
 
 TEST_F(CoverMovement, HoldingLeftMakesOneWalkAndLaterRequestsWait) {
@@ -54,8 +63,8 @@ TEST_F(CoverMovement, HoldingLeftMakesOneWalkAndLaterRequestsWait) {
     frames(1);
     EXPECT_TRUE(cover()->moving);
     EXPECT_EQ(cover()->position, Side::right);  // changes at the end of the walk
-    // A fast glide arrives at once; the parts stand together on the stop.
-    expectAllAt(kLeft);
+    // A fast glide arrives at once, the rifle still under the eye (not inside it).
+    expectRigAt(kLeft);
     const double started = now();
     // "Right" during the walk is ignored, as is "Left" held all along.
     rt->input().keyTap("keypad6");
@@ -71,7 +80,7 @@ TEST_F(CoverMovement, HoldingLeftMakesOneWalkAndLaterRequestsWait) {
     frames(1);
     rt->input().setTouchButton("Right", false);
     EXPECT_TRUE(cover()->moving);
-    expectAllAt(kRight);
+    expectRigAt(kRight);
     seconds(3.1);
     EXPECT_EQ(cover()->position, Side::right);
 }
@@ -88,21 +97,34 @@ TEST_F(CoverMovement, KeypadKeysAskForMovesToo) {
     EXPECT_TRUE(cover()->moving);
     seconds(3.1);
     EXPECT_EQ(cover()->position, Side::right);
-    expectAllAt(kRight);
+    expectRigAt(kRight);
 }
 
 TEST_F(CoverMovement, SlowGlideStopsWhereTheThreeSecondsEnd) {
     playWithSpeed(2);
-    place("/Body", kRight);
     cover()->moveLeft();
     seconds(3.2);
     EXPECT_FALSE(cover()->moving);
     EXPECT_EQ(cover()->position, Side::left);
-    // 2 m/s for 3 s of a 10 m way: 6 m covered (within one 1/60 s frame).
-    EXPECT_NEAR(pos("/Body").x, 4.0f, 2.0f / 60 + 1e-4);
-    const Vec3 halted = pos("/Body");
+    // 2 m/s for 3 s of a 10 m way: 6 m covered (within one 1/60 s frame), the whole rig alike.
+    const Vec3 eye = pos("/Rig/Cam");
+    EXPECT_NEAR(eye.x, 4.0f, 2.0f / 60 + 1e-4);
+    EXPECT_NEAR(distance(pos("/Rig/Body"), eye + kBodyBelowEye), 0, 1e-4);
+    EXPECT_NEAR(distance(pos("/Rig/Cam/Weapons"), eye + kRifleFromEye), 0, 1e-4);
     frames(60);
-    EXPECT_EQ(pos("/Body"), halted);
+    EXPECT_EQ(pos("/Rig/Cam"), eye);
+}
+
+TEST_F(CoverMovement, TheRifleStaysUnderTheEyeWhileThePlayerLooksAround) {
+    // Turning during the walk swings the rifle with the camera; it must not be dragged to
+    // where it hung when the walk began.
+    playWithSpeed(2);
+    cover()->moveLeft();
+    frames(30);
+    at("/Rig/Cam")->transform().localRotation = Quat::euler(0, 90, 0);
+    seconds(3);
+    const Transform& cam = at("/Rig/Cam")->transform();
+    EXPECT_NEAR(distance(pos("/Rig/Cam/Weapons"), cam.TransformPoint(kRifleFromEye)), 0, 1e-4);
 }
 
 TEST_F(CoverMovement, PauseFreezesTheWalk) {
@@ -110,10 +132,10 @@ TEST_F(CoverMovement, PauseFreezesTheWalk) {
     cover()->moveLeft();
     frames(30);
     rt->time().setTimeScale(0, "test");
-    const Vec3 held = pos("/Body");
+    const Vec3 held = pos("/Rig/Body");
     seconds(5);
     EXPECT_TRUE(cover()->moving);
-    EXPECT_EQ(pos("/Body"), held);
+    EXPECT_EQ(pos("/Rig/Body"), held);
     rt->time().setTimeScale(1, "test");
     seconds(2.6);
     EXPECT_FALSE(cover()->moving);

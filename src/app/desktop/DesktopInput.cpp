@@ -59,7 +59,14 @@ void DesktopInput::slideTo(Vec2 p) {
     }
 }
 
+void DesktopInput::endTap() {
+    if (Button* b = tapHeld_.get()) b->pressedLook = false;
+    tapHeld_ = nullptr;
+    tapShown_ = false;
+}
+
 void DesktopInput::press(Vec2 p, Runtime& rt, const OverlayTaps& overlay, Vec2 screen) {
+    endTap();
     held_ = true;
     pos_ = p;
     button_ = nullptr;
@@ -88,6 +95,7 @@ void DesktopInput::press(Vec2 p, Runtime& rt, const OverlayTaps& overlay, Vec2 s
         pressPos_ = p;
         tapReach_ = kTapReach * std::min(screen.x, screen.y);
         hit.button->pressedLook = hit.button->tappable();
+        pressSeen_ = false;
     } else if (hit.slider) {
         slider_ = hit.slider;
         // Groups above can lock a slider just as they lock buttons.
@@ -139,6 +147,10 @@ void DesktopInput::release(Vec2 p) {
     if (Button* b = button_.get()) {
         b->pressedLook = false;
         if (controlRect_.contains(p) && b->tappable()) {
+            if (!pressSeen_) {
+                b->pressedLook = true;
+                tapHeld_ = b;
+            }
             // Written down as the script line that does the same, for the run's recording.
             CommandJournal::note(b->runtime(), {"press", scriptPathOf(b->gameObject())});
             b->click();
@@ -217,6 +229,9 @@ void DesktopInput::handle(const SDL_Event& e, Runtime& rt, const OverlayTaps& ov
 void DesktopInput::feedFrame(Runtime& rt, Vec2 screen) {
     Input& in = rt.input();
     in.screenSize = screen;
+    pressSeen_ = true;
+    if (tapShown_) endTap();
+    else if (tapHeld_) tapShown_ = true;
     if (held_ && panelPress_) regrip(rt, screen);
     if (!gameTouch_) return;
     Touch t;
@@ -247,6 +262,7 @@ void DesktopInput::feedFrame(Runtime& rt, Vec2 screen) {
 }
 
 void DesktopInput::releaseAll(Input& in) {
+    endTap();
     for (const std::string& k : heldKeys_) in.keyUp(k);
     heldKeys_.clear();
     // The pointer is let go without a click: the press did not end over anything on purpose.

@@ -62,6 +62,7 @@ private:
     void drag(Vec2 p);
     void slideTo(Vec2 p);
     void regrip(Runtime& rt, Vec2 screen);
+    void endTap();
 
     UiLayout layout_;
     std::set<std::string> heldKeys_;
@@ -77,6 +78,11 @@ private:
     float tapReach_ = 0;    // pixels the pointer may move and still tap
     bool overlayPress_ = false;
     OverlayTaps::Area overlayArea_;
+    // A click quicker than a frame: no frame saw its button held, so the button stays held
+    // through the next frame (a held control, like FIRE or a cover arrow, still answers it).
+    bool pressSeen_ = false;  // a frame has run since the button press
+    Ref<Button> tapHeld_;
+    bool tapShown_ = false;   // the frame that sees the tap has run
     std::uint32_t pressesFrom_ = 0;  // SDL ticks; earlier presses are dropped
     std::uint32_t lastPressAt_ = 0;  // SDL ticks of the last press taken
 };

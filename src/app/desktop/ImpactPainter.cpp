@@ -112,6 +112,9 @@ void main() {
     vec3 wp = iPosSize.xyz + (uCamRight * aCorner.x + uCamUp * aCorner.y) * size;
     vCorner = aCorner * 2.0;
     vColor = iColor;
+    // A blast's puffs thin out close to the eye (iShape.y metres: clear at a fifth of it, whole
+    // at all of it), so a camera inside the fireball still sees what burns.
+    if (iShape.y > 0.0) vColor.a *= clamp((distance(iPosSize.xyz, uCamPos) - 0.2 * iShape.y) / (0.8 * iShape.y), 0.0, 1.0);
     vShape = iShape.x;
     gl_Position = uViewProj * vec4(wp, 1.0);
 }
@@ -167,17 +170,18 @@ struct Stream {
     float grow;           // size gained per second, as a multiple of the birth size
     float lifeMin, lifeMax;    // game seconds
     float delayMin = 0, delayMax = 0;  // game seconds: each particle leaves this late
+    float nearFade = 0;   // metres from the eye within which it thins out (0: never)
 };
 
 // An explosion, thrown up and out from its point: the flash, the fireball rolling up and
 // darkening, the embers and debris flying, then the smoke that climbs and spreads long after.
 const std::vector<Stream>& blastStreams() {
     static const std::vector<Stream> all = {
-        {3, 0, {1, 0.96f, 0.75f, 1}, {1, 0.7f, 0.3f, 0}, 0, 0.5f, 1, 0, 3, 0, 2.6f, 3.4f, 2, 0.12f, 0.2f},
-        {34, 0, {1, 0.8f, 0.32f, 0.95f}, {0.45f, 0.1f, 0.03f, 0}, 2.5f, 7, 1, 0, 3.5f, 1.2f, 1, 1.7f, 1.4f, 0.9f, 1.7f, 0, 0.15f},
+        {3, 0, {1, 0.96f, 0.75f, 1}, {1, 0.7f, 0.3f, 0}, 0, 0.5f, 1, 0, 3, 0, 2.6f, 3.4f, 2, 0.12f, 0.2f, 0, 0, 2.5f},
+        {34, 0, {1, 0.8f, 0.32f, 0.95f}, {0.45f, 0.1f, 0.03f, 0}, 2.5f, 7, 1, 0, 3.5f, 1.2f, 1, 1.7f, 1.4f, 0.9f, 1.7f, 0, 0.15f, 2.5f},
         {22, 2, {1, 0.75f, 0.3f, 1}, {1, 0.3f, 0.05f, 0.6f}, 4, 10, 0.9f, 4, 0.8f, 0, 0.05f, 0.09f, 0, 0.8f, 1.8f},
-        {12, 1, {0.3f, 0.27f, 0.24f, 1}, {0.25f, 0.22f, 0.2f, 1}, 6, 12, 0.9f, 9.8f, 0.3f, 0, 0.02f, 0.05f, 0, 1, 1.6f},
-        {40, 0, {0.12f, 0.11f, 0.1f, 0.85f}, {0.4f, 0.39f, 0.38f, 0.85f}, 0.5f, 2, 1, 0, 1.5f, 0.9f, 1.2f, 1.8f, 0.5f, 4, 8, 0.35f, 1.2f},
+        {12, 1, {0.3f, 0.27f, 0.24f, 1}, {0.25f, 0.22f, 0.2f, 1}, 6, 12, 0.9f, 9.8f, 0.3f, 0, 0.02f, 0.05f, 0, 1, 1.6f, 0, 0, 3},
+        {40, 0, {0.12f, 0.11f, 0.1f, 0.85f}, {0.4f, 0.39f, 0.38f, 0.85f}, 0.5f, 2, 1, 0, 1.5f, 0.9f, 1.2f, 1.8f, 0.5f, 4, 8, 0.35f, 1.2f, 2.5f},
     };
     return all;
 }
@@ -289,7 +293,7 @@ void ImpactPainter::burstParticles(const ImpactRecord::Burst& b, float burstAge,
             float k01 = age / life;
             Color c = lerp(s.from, s.to, k01);
             float fade = s.shape == 0 ? (1 - k01) * (1 - k01) : 1 - k01 * k01;
-            out.push_back({{p.x, p.y, p.z, size}, {c.r, c.g, c.b, c.a * fade}, {s.shape, 0, 0, 0}});
+            out.push_back({{p.x, p.y, p.z, size}, {c.r, c.g, c.b, c.a * fade}, {s.shape, s.nearFade, 0, 0}});
         }
     }
 }

@@ -31,7 +31,8 @@ public:
     struct Particle {
         float posSize[4];  // world position, metres; diameter, metres
         float color[4];
-        float shape[4];    // 0 a soft puff, 1 a hard chip, 2 a glowing spark; the rest unused
+        float shape[4];    // 0 a soft puff, 1 a hard chip, 2 a glowing spark; metres it thins
+                           // out within near the eye (0: never); the rest unused
     };
     // The particles of a burst `age` game seconds in (none once it is over).
     static void burstParticles(const ImpactRecord::Burst& b, float age, std::vector<Particle>& out);

@@ -22,7 +22,7 @@ struct UiStyle {
     Color sliderKnob{0.97f, 0.97f, 0.97f, 1};
     float sliderTrackHeight = 0.35f;  // of the slider's height
     float sliderKnobSize = 1.0f;      // knob diameter over the slider's height
-    Color advertOverlay{0.02f, 0.02f, 0.04f, 0.9f};
+    Color advertOverlay{0.02f, 0.02f, 0.04f, 1};  // a full-screen advert covers the game whole
     Color advertPanel{0.16f, 0.17f, 0.2f, 1};
     Color advertFrame{0.55f, 0.58f, 0.62f, 1};
     Color advertText{0.95f, 0.95f, 0.95f, 1};

@@ -266,12 +266,25 @@ TEST_F(DesktopInputTest, ButtonClicksOnATapReleasedOverItAndGivesTheGameNoTouch)
     send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 170, 650));
     EXPECT_TRUE(bannerShown());
 
-    // A tap that wobbles a little still clicks.
+    // A tap that wobbles a little still clicks. Quicker than a frame, it leaves the button
+    // held for the frame after it (a held control such as FIRE sees it), then lets go.
     send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 680));
     send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 60, 690));
+    EXPECT_FALSE(bannerShown());
+    EXPECT_TRUE(b->pressedLook);
+    EXPECT_TRUE(frame().empty());
+    EXPECT_TRUE(b->pressedLook);
+    frame();
+    EXPECT_FALSE(b->pressedLook);
+
+    // Held across a frame, the press is seen already: the release lets go at once.
+    at("/Canvas/Banner")->SetActive(true);
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 680));
+    frame();
+    EXPECT_TRUE(b->pressedLook);
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 50, 680));
     EXPECT_FALSE(b->pressedLook);
     EXPECT_FALSE(bannerShown());
-    EXPECT_TRUE(frame().empty());
 }
 
 TEST_F(DesktopInputTest, DisabledButtonsAndCapturingOverlaysTakeTapsWithoutClicking) {
