@@ -39,16 +39,21 @@ bool NpcAttack::takeAim(NpcController& shooter) {
     const double now = runtime().time().time;
     GameObject* tgt = shooter.target.get();
     const bool atPlayer = tgt && !shooter.targetController;
-    // While the player has no say (his view taken by a cutscene or the bullet camera, his
-    // HUD and its warning hidden), an aim at him does not ripen: it starts when he is back.
+    // While the player has no say (his view taken by a cutscene or the bullet camera, the
+    // pause menu open, his HUD and its warning hidden), an aim at him does not ripen: it is
+    // held where it was and goes on when he is back, so a pause neither saves him from a shot
+    // nor starts the gunman's aim over.
+    bool frozen = false;
     if (atPlayer)
-        if (const PlayerController* p = shooter.playerController(); p && !p->playControls()) aimStart_ = -1;
+        if (const PlayerController* p = shooter.playerController(); p && !p->playControls()) frozen = true;
     if (aimStart_ < 0) aimStart_ = now;
+    else if (frozen) aimStart_ += now - lastAim_;
+    lastAim_ = now;
     lostAt_ = -1;
-    const double held = now - aimStart_;
-    const bool aimed = held >= aimTime - 1e-6;
+    const double taken = now - aimStart_;
+    const bool aimed = taken >= aimTime - 1e-6;
     // Lit while it fires; while it takes aim, lit and dark by turns, starting lit.
-    const bool lit = aimed || glintBlink <= 0 || static_cast<long>(held / glintBlink) % 2 == 0;
+    const bool lit = aimed || glintBlink <= 0 || static_cast<long>(taken / glintBlink) % 2 == 0;
     showGlint(lit);
     if (atPlayer && damage > 0 && hitChance > 0) KitHooks::npcAimingAtPlayer.emit(shooter);
     return aimed;

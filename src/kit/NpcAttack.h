@@ -53,6 +53,7 @@ private:
     double lastShot_ = -1e9;
     double aimStart_ = -1;  // game seconds it started taking aim; -1 while it is not
     double lostAt_ = -1;    // game seconds the target went out of sight while aimed at; -1 in sight
+    double lastAim_ = -1;   // game seconds of the last frame it took aim
     int shots_ = 0, hits_ = 0;
 };
 

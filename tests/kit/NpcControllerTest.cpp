@@ -148,6 +148,37 @@ TEST_F(NpcControllerTest, AGlimpseLostForLessThanTheSightMemoryKeepsTheAimAndOnl
     }
 }
 
+TEST_F(NpcControllerTest, AnAimIsHeldWhileThePlayerHasNoControlsAndGoesOnWhenHeIsBack) {
+    // The pause menu, a cutscene or the bullet camera take the player's controls: the gunman's
+    // aim does not ripen meanwhile, nor does it start over (pausing must not save him).
+    struct Case {
+        const char* name;
+        double offAt, offFor;  // seconds of game time into the aim, and how long
+        double firstShot;      // seconds of game time from the sight to the first shot
+    };
+    const Case cases[] = {
+        {"controls all along", 0, 0, 2.0},
+        {"controls away 1 s in, for 1.5 s", 1.0, 1.5, 3.5},
+        {"no controls until 1 s after the sight (an arrival fly-in)", 0, 1.0, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boot(rangeObjects());
+        NpcAttack* gun = comp<NpcAttack>("/NPC");
+        gun->aimTime = 2;
+        npc()->faction = NpcController::kHostileFaction;
+        const double t0 = now();
+        double shotAt = -1;
+        for (int f = 0; f < 6 * 60 && shotAt < 0; ++f) {
+            const double into = now() - t0;
+            input()->playControls = !(into >= c.offAt - 1e-6 && into < c.offAt + c.offFor - 1e-6);
+            frames(1);
+            if (gun->shotsFired() > 0) shotAt = now() - t0;
+        }
+        EXPECT_NEAR(shotAt, c.firstShot, 0.1);
+    }
+}
+
 struct StopCase {
     bool stopped;
 };

@@ -207,19 +207,28 @@ TEST(MultimediaSystemTest, MuteToggleRestoresFullVolume) {
     EXPECT_FALSE(rt.settings().HasKey("music"));
 }
 
-TEST(TutorialsTest, PagesOneAtATimeThenHidesThePanelEveryTime) {
+// A level scene with a two-page tutorial panel.
+class TutorialsTest : public ::testing::Test {
+protected:
+    TutorialsTest() {
+        dir.write("build.json", R"({"scenes": {"S": "scenes/S.json"}})");
+        dir.write("scenes/S.json", R"({"objects": [
+          {"name": "Panel", "active": false, "components": [{"type": "Image"}], "children": [
+            {"name": "P0", "active": false}, {"name": "P1", "active": false}]},
+          {"name": "GameManager", "components": [{"type": "Tutorials", "fields": {"tutorialPanel": "/Panel:Image"}}]}
+        ]})");
+        rt.loadBuildList();
+        rt.loadSceneNow("S");
+        t = rt.FindPath("/GameManager")->GetComponent<Tutorials>();
+        panel = rt.FindPath("/Panel");
+    }
     TempDir dir;
-    dir.write("build.json", R"({"scenes": {"S": "scenes/S.json"}})");
-    dir.write("scenes/S.json", R"({"objects": [
-      {"name": "Panel", "active": false, "components": [{"type": "Image"}], "children": [
-        {"name": "P0", "active": false}, {"name": "P1", "active": false}]},
-      {"name": "GameManager", "components": [{"type": "Tutorials", "fields": {"tutorialPanel": "/Panel:Image"}}]}
-    ]})");
-    Runtime rt(Runtime::Config{dir.path(), 1}, std::make_unique<MemorySettings>());
-    rt.loadBuildList();
-    rt.loadSceneNow("S");
-    auto* t = rt.FindPath("/GameManager")->GetComponent<Tutorials>();
-    GameObject* panel = rt.FindPath("/Panel");
+    Runtime rt{Runtime::Config{dir.path(), 1}, std::make_unique<MemorySettings>()};
+    Tutorials* t = nullptr;
+    GameObject* panel = nullptr;
+};
+
+TEST_F(TutorialsTest, PagesOneAtATimeThenHidesThePanelEveryTime) {
     t->tutorialOk();
     EXPECT_TRUE(panel->activeSelf());
     EXPECT_TRUE(rt.FindPath("/Panel/P0")->activeSelf());
@@ -235,19 +244,7 @@ TEST(TutorialsTest, PagesOneAtATimeThenHidesThePanelEveryTime) {
 }
 
 // The pause menu's help: each opening starts at the first page, however far the last one got.
-TEST(TutorialsTest, OpenHelpStartsAtTheFirstPageEachTime) {
-    TempDir dir;
-    dir.write("build.json", R"({"scenes": {"S": "scenes/S.json"}})");
-    dir.write("scenes/S.json", R"({"objects": [
-      {"name": "Panel", "active": false, "components": [{"type": "Image"}], "children": [
-        {"name": "P0", "active": false}, {"name": "P1", "active": false}]},
-      {"name": "GameManager", "components": [{"type": "Tutorials", "fields": {"tutorialPanel": "/Panel:Image"}}]}
-    ]})");
-    Runtime rt(Runtime::Config{dir.path(), 1}, std::make_unique<MemorySettings>());
-    rt.loadBuildList();
-    rt.loadSceneNow("S");
-    auto* t = rt.FindPath("/GameManager")->GetComponent<Tutorials>();
-    GameObject* panel = rt.FindPath("/Panel");
+TEST_F(TutorialsTest, OpenHelpStartsAtTheFirstPageEachTime) {
     for (int closes : {3, 1}) {  // read to the end and closed; then left on its second page
         t->openHelp();
         for (int i = 1; i < closes; ++i) t->tutorialOk();

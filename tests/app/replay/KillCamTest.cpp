@@ -11,12 +11,15 @@
 #include <map>
 #include <sstream>
 
+#include "app/autoplay/AutoplayBot.h"
 #include "app/host/GameHost.h"
 #include "app/replay/RunRecording.h"
 #include "app/script/ScriptRunner.h"
 #include "combat/KillCam.h"
 #include "combat/BulletCamShot.h"
+#include "combat/CharacterDamage.h"
 #include "kit/ImpactSounds.h"
+#include "kit/NpcController.h"
 #include "kit/PersonFigure.h"
 #include "kit/WeaponController.h"
 #include "platform/media/AudioSource.h"
@@ -217,6 +220,52 @@ TEST_F(KillCamReplay, AStandInStandsWhereTheVictimStoodUntilTheBulletStrikes) {
     EXPECT_EQ(kc.standIn(), nullptr);
     EXPECT_EQ(rt().FindPath("/KillCamVictim"), nullptr);
     EXPECT_EQ(drawnParts(*corpse), corpseParts);
+}
+
+// A kill that switches in no corpse: the victim's own body goes loose and lies where it fell
+// (the bodyguard the bot shoots last in the twelfth mission). While the replayed bullet flies, the stand-in stands and
+// the body is not drawn; from the strike on the body lies there again.
+class LooseBodyKill : public FreshGame {};
+
+TEST_F(LooseBodyKill, TheStandInStandsAndTheFallenBodyWaitsForTheStrike) {
+    Runtime& rt = host->runtime();
+    const float dt = host->fixedStep();
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) host->frame(dt);
+    };
+    AutoplayBot bot(rt, dt, [&] { frames(1); });
+    const MissionReport report = bot.play(MissionId::quest(11));
+    ASSERT_TRUE(report.won()) << report.line();
+    auto* kc = rt.FindObjectOfType<KillCam>(true);
+    ASSERT_TRUE(kc && kc->hasShot());
+    GameObject* victim = nullptr;
+    for (CharacterDamage* d : rt.FindObjectsOfType<CharacterDamage>())
+        if (d->isDead() && !d->corpse() && distance(d->transform().position(), kc->orbitCentre()) < 1)
+            victim = &d->gameObject();
+    ASSERT_NE(victim, nullptr) << "the victim stays, no corpse for him";
+    const int parts = drawnParts(*victim);
+    ASSERT_GT(parts, 10);
+    auto height = [](GameObject& figure, const char* part) {
+        Transform* p = figure.transform().Find(part);
+        return p ? p->position().y : -1.0f;
+    };
+    EXPECT_LT(height(*victim, "Figure/Face"), 0.6f) << "he lies on the ground";
+
+    kc->watchShot();
+    frames(5);
+    GameObject* standIn = kc->standIn();
+    ASSERT_TRUE(standIn && standIn->activeInHierarchy());
+    EXPECT_GT(height(*standIn, "Face") - height(*standIn, "FootL"), 1.3f) << "the stand-in stands";
+    EXPECT_EQ(drawnParts(*victim), 0) << "his body is not drawn while the bullet flies";
+
+    while (!kc->orbiting() && kc->watching()) frames(1);
+    ASSERT_TRUE(kc->orbiting());
+    EXPECT_FALSE(standIn->activeInHierarchy());
+    EXPECT_EQ(drawnParts(*victim), parts) << "struck: his body lies there";
+    kc->closeShot();
+    frames(2);
+    EXPECT_EQ(kc->standIn(), nullptr);
+    EXPECT_EQ(drawnParts(*victim), parts);
 }
 
 // The replay is heard as the flight was: the rifle's shot, the bullet's flyby (a loop on the
