@@ -145,6 +145,14 @@ void BulletCamFraming::Update() {
     beat->impactSeconds = impactSeconds;
     beat->fallShot = holdShot(ground_, lastDir_);
     beat->stood = ground_;
+    // A blast is held from the side, where the fall will be seen: from the bullet's place,
+    // inside the fireball, the strike would be glare.
+    if (shot && shot->blewUp()) {
+        hold->transform().setPosition(beat->fallShot.position);
+        hold->transform().setRotation(beat->fallShot.rotation);
+        cam->fieldOfView = beat->fallShot.fieldOfView;
+        return;
+    }
     hold->transform().setPosition(transform().position());
     hold->transform().setRotation(transform().rotation());
     cam->fieldOfView = mine ? mine->fieldOfView : beat->fallShot.fieldOfView;

@@ -5,7 +5,8 @@
 // picture; a thin trail streams from the bullet back along its path. At the hit (the bullet's
 // mesh goes, BulletDestroy has struck) a camera of its own (BulletCamHold) takes over from
 // the bullet's, which is removed a moment later. It first holds the impact itself, the
-// bullet's last view, for `impactSeconds` of real time: the picture of the strike stays on
+// bullet's last view (a blast's from the side, where the fall is seen), for `impactSeconds`
+// of real time: the picture of the strike stays on
 // the screen and its burst blooms slowly over it (ImpactRecord's beat; the game itself runs on
 // at normal speed, as the kill shot set it), and the kill photo is taken. Then it holds on
 // the victim from the side while the body falls, for `holdSeconds` of real time, turning and

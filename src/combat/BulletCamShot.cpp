@@ -36,6 +36,7 @@ void BulletCamShot::describe(TypeBuilder<BulletCamShot>& t) {
 
 void BulletCamShot::startBulletCam(Transform* targetPart, NpcController* AIComponent) {
     target = targetPart ? &targetPart->gameObject() : nullptr;
+    blast_ = false;
     if (auto* lm = GetComponent<LevelManager>()) lm->hideGUI();
     stopMotionOfTarget(AIComponent);
     if (GameObject* from = attackPoint.get()) {
@@ -95,6 +96,7 @@ void BulletCamShot::ApplyHitEffects(const RaycastHit& hit, GameObject* targetObj
         std::optional<Vec3> ground;
         if (GameObject* person = targetObject ? targetObject->parent() : nullptr) ground = person->transform().position();
         ImpactRecord::of(runtime()).reportBlast(runtime(), hit.point, ground);
+        blast_ = true;
         if (GameObject* e = Explosion.get()) e->SetActive(true);
         if (GameObject* f = Flame.get()) f->SetActive(true);
         if (auto* src = GetComponent<AudioSource>()) src->PlayOneShot(Explosion_Sound);

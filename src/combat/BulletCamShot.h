@@ -45,6 +45,8 @@ public:
     void endFlight() { moving = false; }
 
     bool flying() const { return moving; }
+    // The last flight's hit was the explosion variant's blast.
+    bool blewUp() const { return blast_; }
     GameObject* bulletObject() const { return bulletObj.get(); }
     GameObject* flightTarget() const { return target.get(); }
 
@@ -53,7 +55,7 @@ private:
     Routine delayHurtSound();
 
     Ref<GameObject> bulletObj;
-    bool moving = false;
+    bool moving = false, blast_ = false;
     Ref<GameObject> target;
 };
 

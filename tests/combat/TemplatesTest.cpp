@@ -9,6 +9,7 @@
 #include "kit/ScopeGlass.h"
 #include "kit/BodyRemover.h"
 #include "kit/WeaponController.h"
+#include "mission/level_manager.h"
 #include "platform/media/Camera.h"
 #include "platform/colliders/Rigidbody.h"
 
@@ -282,6 +283,27 @@ TEST_F(Templates, TheBulletCameraFramesTheTargetFromTheFrameOfTheShot) {
     ASSERT_NE(framing, nullptr);
     const Transform& view = framing->transform();
     EXPECT_GT(dot(view.forward(), (chest - view.position()).normalized()), 0.99f) << "looking at the target";
+}
+
+TEST_F(Templates, AKillThatBlowsUpIsHeldFromTheSideNotFromInsideTheFire) {
+    playLevel({instance("NpcEnemy", "Target", {0, 0, 0})});
+    at("/GameManager")->GetComponent<LevelManager>()->storylevel = 3;
+    std::vector<LocationDamage*> parts;
+    at("/Target")->GetComponentsInChildren(parts);
+    for (auto* p : parts) p->armSpecialAttack();
+    Vec3 chest = at("/Target/Chest")->transform().position();
+    fireAt(chest);
+    Ref<CharacterDamage> npcDamage(damageOf("Target"));
+    ASSERT_TRUE(stepUntil([&] { return !npcDamage || npcDamage->isDead(); }, 60, "the target to die"));
+    frames(2);
+    ImpactRecord* record = ImpactRecord::find(*rt);
+    ASSERT_TRUE(record && record->beat().on);
+    ASSERT_TRUE(record->beat().burst.has_value() && record->beat().burst->blast) << "the blast blooms in the beat";
+    BulletCamHold* hold = rt->FindObjectOfType<BulletCamHold>();
+    ASSERT_NE(hold, nullptr);
+    const Transform& view = hold->transform();
+    EXPECT_GT(distance(view.position(), chest), 3.0f) << "clear of the fireball";
+    EXPECT_GT(dot(view.forward(), (chest - view.position()).normalized()), 0.95f) << "looking at him";
 }
 
 TEST_F(Templates, TheFallCameraSeesTheBodyFallAfterTheHeldStrike) {
