@@ -114,6 +114,10 @@ public:
 
 private:
     bool allowTimer = true;
+    // The mission is won: from the last kill on, the clock stops and no failure can follow
+    // (a time-out or a death under the success popup would throw the win away).
+    bool won_ = false;
+    void missionWon();
 
 public:
     Ref<Text> timerLabel;  // nothing reads it
@@ -289,6 +293,7 @@ public:
     const std::vector<std::string>& targets() const { return *target; }
     bool restricted() const { return restriction; }
     bool failed() const { return levelFail; }
+    bool won() const { return won_; }
     // The pause menu, the settings or the info card is open over the level.
     bool menuOpen() const { return paused || ChangeSettings || infoPause; }
     // A chapter's target of this kind (its scene name) is down: the TARGETS panel counts it.

@@ -72,7 +72,7 @@ void LevelManager::targetKilled(std::string targetName) {
         }
     }
     if (counted) showTargets();  // the panel shows what is left
-    if (!counted && restriction) {
+    if (!counted && restriction && !won_) {
         failBecause(FailCause::WrongTarget);
         StartRoutine(missionFailed());
         levelFail = true;
@@ -90,7 +90,7 @@ void LevelManager::storyTargetDown(const std::string& kind) {
 }
 
 void LevelManager::escapedTarget(std::string targetName) {
-    if (levelFail) return;
+    if (levelFail || won_) return;
     for (const std::string& t : *target) {
         if (t == targetName) {
             failBecause(FailCause::TargetEscaped);
@@ -102,7 +102,7 @@ void LevelManager::escapedTarget(std::string targetName) {
 }
 
 void LevelManager::outOfAmmo() {
-    if (levelFail) return;
+    if (levelFail || won_) return;
     failBecause(FailCause::OutOfAmmo);
     StartRoutine(missionFailed());
     levelFail = true;
@@ -153,8 +153,14 @@ void LevelManager::applySpecialAttack() { CombatLink::applySpecialAttack(runtime
 // ---- success ---------------------------------------------------------------------------------------
 
 void LevelManager::successed() {
+    missionWon();
     if (levelID >= 0 && levelID < kLevelCount) StartRoutine(missionSuccess());
     clearZoomAfterShot();
+}
+
+void LevelManager::missionWon() {
+    won_ = true;
+    allowTimer = false;
 }
 
 Routine LevelManager::missionSuccess() {
@@ -207,6 +213,7 @@ void LevelManager::successPopup() {
 // ---- failure ---------------------------------------------------------------------------------------
 
 Routine LevelManager::missionFailed() {
+    if (won_) co_return;
     setActive(cfpp, false);
     co_await wait(1.0);
     if (auto* sounds = GetComponent<SoundContainer>())

@@ -31,6 +31,7 @@ void LevelManager::Update() {
     if (store.GetInt(keys::StoryMode) == 1) {
         if (const StoryRow* row = storyRow(storylevel); row && killcounter == row->requiredKills) {
             killcounter = 0;
+            missionWon();
             StartRoutine(waittoOnCutscene());
         }
     }

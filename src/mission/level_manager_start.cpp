@@ -258,6 +258,7 @@ void LevelManager::setStoryQuest() {
 
 void LevelManager::StoryQuestSuccess() {
     killcounter = 0;
+    missionWon();
     StartRoutine(waittoOnCutscene());
 }
 

@@ -383,6 +383,39 @@ TEST_F(LevelManagerTest, CountdownExpiresOnlyBelowZeroAndStandsStillWhileFrozen)
     EXPECT_EQ(m.timeLeft, 10.0f);
 }
 
+// A won mission stays won: the clock stops at the last kill, and nothing that comes after it
+// (the clock running out, a target's escape, an empty rifle, the player shot dead while the
+// success banner shows) puts a failure over the success popup.
+TEST_F(LevelManagerTest, AWonMissionStopsTheClockAndNothingAfterTheLastKillFailsIt) {
+    const char* lateFaults[] = {"time-out", "escape", "empty rifle", "player killed"};
+    for (const char* fault : lateFaults) {
+        SCOPED_TRACE(fault);
+        startLevel(1, 0, 0);
+        frames(2, kFrame);
+        startPlay();
+        LevelManager& m = manager();
+        m.timeLeft = 0.2f;
+        m.targetKilled("Courier");
+        frames(1, kFrame);
+        ASSERT_TRUE(m.won());
+        const float stopped = m.timeLeft;
+        const std::string fault_ = fault;
+        if (fault_ == "escape") m.escapedTarget("Courier");
+        if (fault_ == "empty rifle") m.outOfAmmo();
+        if (fault_ == "player killed") {
+            m.failBecause(LevelManager::FailCause::PlayerKilled);
+            m.GameOver();
+        }
+        seconds(5);
+        EXPECT_EQ(m.timeLeft, stopped);
+        EXPECT_FALSE(MissionTestAccess::failed(m));
+        EXPECT_FALSE(active("/Popups/Fail"));
+        EXPECT_FALSE(active("/Popups/FailSkip"));
+        EXPECT_EQ(LevelManager::SkipCounter, 0);
+        EXPECT_TRUE(active("/Popups/Success"));
+    }
+}
+
 }  // namespace
 }  // namespace scope::test
 
