@@ -125,8 +125,11 @@ void DesktopInput::drag(Vec2 p) {
     if (Button* b = button_.get()) {
         const Vec2 moved = p - pressPos_;
         if (moved.x * moved.x + moved.y * moved.y > tapReach_ * tapReach_) {
-            b->pressedLook = false;  // a drag, not a tap: this press clicks nothing
+            // A drag, not a tap: this press clicks nothing. It is the UI's like a press on a
+            // panel, so it turns the view once the button goes (a popup closing under it).
+            b->pressedLook = false;
             button_ = nullptr;
+            panelPress_ = true;
         } else {
             b->pressedLook = controlRect_.contains(p) && b->tappable();
         }

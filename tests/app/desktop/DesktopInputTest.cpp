@@ -202,6 +202,26 @@ TEST_F(DesktopInputTest, APressOnAPanelBecomesALookDragWhenThePanelGoes) {
     EXPECT_TRUE(frame().empty());
 }
 
+// The same for a drag begun on a button (a pause menu's RESUME as Esc closes the menu): while
+// the button shows it is nobody's, once it goes it looks.
+TEST_F(DesktopInputTest, ADragBegunOnAButtonLooksOnceTheButtonGoes) {
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 680));
+    send(motion(150, 680, 100, 0));
+    EXPECT_TRUE(frame().empty()) << "the button still shows";
+    at("/Canvas/Hide")->SetActive(false);
+    send(motion(250, 680, 100, 0));
+    auto t = frame();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].phase, TouchPhase::Began);
+    t = frame();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].phase, TouchPhase::Moved);
+    EXPECT_EQ(t[0].deltaPosition, (Vec2{200, 0}));
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 250, 680));
+    EXPECT_EQ(frame().at(0).phase, TouchPhase::Ended);
+    EXPECT_TRUE(bannerShown()) << "a drag clicks nothing";
+}
+
 TEST_F(DesktopInputTest, ClicksMadeBeforeTheScreenWasShownDoNotReachIt) {
     // A second click while the next scene loaded was aimed at the screen that is gone.
     input.screenShownAt(1000);
