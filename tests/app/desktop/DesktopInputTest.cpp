@@ -173,10 +173,10 @@ TEST_F(DesktopInputTest, DragOnTheViewIsOneFingerWithBottomLeftOrigin) {
     EXPECT_TRUE(frame().empty());
 }
 
-// A drag that starts on a panel is the panel's while it shows; when the panel goes with the
-// button still held (the pause menu closing under the press that began the drag), the drag
-// is the game's from where it went down, with the movement made so far.
-TEST_F(DesktopInputTest, APressOnAPanelBecomesALookDragWhenThePanelGoes) {
+// A drag that starts on a panel or on a button is the UI's while it shows; when it goes with
+// the mouse button still held (the pause menu closing under the press that began the drag, as
+// Esc resumes), the drag is the game's from where it went down, with the movement made so far.
+TEST_F(DesktopInputTest, APressOnAPanelOrAButtonBecomesALookDragWhenItGoes) {
     send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100));
     send(motion(400, 100, 300, 0));  // off the panel: still the panel's press
     EXPECT_TRUE(frame().empty());
@@ -184,42 +184,30 @@ TEST_F(DesktopInputTest, APressOnAPanelBecomesALookDragWhenThePanelGoes) {
     send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 400, 100));
     EXPECT_TRUE(frame().empty()) << "a press on a panel that stays gives the game nothing";
 
-    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100));
-    send(motion(150, 100, 50, 0));
-    EXPECT_TRUE(frame().empty());
-    at("/Canvas/Panel")->SetActive(false);
-    send(motion(200, 100, 50, 0));
-    auto t = frame();
-    ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0].phase, TouchPhase::Began);
-    EXPECT_EQ(t[0].position, (Vec2{100, 620}));
-    t = frame();
-    ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0].phase, TouchPhase::Moved);
-    EXPECT_EQ(t[0].deltaPosition, (Vec2{100, 0}));
-    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 200, 100));
-    EXPECT_EQ(frame().at(0).phase, TouchPhase::Ended);
-    EXPECT_TRUE(frame().empty());
-}
-
-// The same for a drag begun on a button (a pause menu's RESUME as Esc closes the menu): while
-// the button shows it is nobody's, once it goes it looks.
-TEST_F(DesktopInputTest, ADragBegunOnAButtonLooksOnceTheButtonGoes) {
-    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 680));
-    send(motion(150, 680, 100, 0));
-    EXPECT_TRUE(frame().empty()) << "the button still shows";
-    at("/Canvas/Hide")->SetActive(false);
-    send(motion(250, 680, 100, 0));
-    auto t = frame();
-    ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0].phase, TouchPhase::Began);
-    t = frame();
-    ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0].phase, TouchPhase::Moved);
-    EXPECT_EQ(t[0].deltaPosition, (Vec2{200, 0}));
-    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 250, 680));
-    EXPECT_EQ(frame().at(0).phase, TouchPhase::Ended);
-    EXPECT_TRUE(bannerShown()) << "a drag clicks nothing";
+    struct Case {
+        const char* ui;
+        int x, yTop;  // where the press goes down
+    };
+    for (const Case& c : {Case{"/Canvas/Panel", 100, 100}, Case{"/Canvas/Hide", 50, 680}}) {
+        SCOPED_TRACE(c.ui);
+        send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, c.x, c.yTop));
+        send(motion(c.x + 50, c.yTop, 50, 0));
+        EXPECT_TRUE(frame().empty()) << "it still shows";
+        at(c.ui)->SetActive(false);
+        send(motion(c.x + 100, c.yTop, 50, 0));
+        auto t = frame();
+        ASSERT_EQ(t.size(), 1u);
+        EXPECT_EQ(t[0].phase, TouchPhase::Began);
+        EXPECT_EQ(t[0].position, (Vec2{static_cast<float>(c.x), 720.0f - static_cast<float>(c.yTop)}));
+        t = frame();
+        ASSERT_EQ(t.size(), 1u);
+        EXPECT_EQ(t[0].phase, TouchPhase::Moved);
+        EXPECT_EQ(t[0].deltaPosition, (Vec2{100, 0}));
+        send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, c.x + 100, c.yTop));
+        EXPECT_EQ(frame().at(0).phase, TouchPhase::Ended);
+        EXPECT_TRUE(frame().empty());
+    }
+    EXPECT_TRUE(bannerShown()) << "a drag begun on the button clicks nothing";
 }
 
 TEST_F(DesktopInputTest, ClicksMadeBeforeTheScreenWasShownDoNotReachIt) {
