@@ -17,7 +17,9 @@ class TargetMarker : public Behaviour {
     SCOPE_COMPONENT(TargetMarker, Behaviour)
 public:
     std::vector<std::string> targetNames;  // scene-set: the names its targets go by
-    float height = 6;                      // metres from the target's feet to the marker
+    // Metres from the target's feet to the marker's tip: just over his head. Seen from a
+    // rooftop, a tip set higher points at the pavement behind him, or at whoever stands there.
+    float height = 2.2f;
 
     static void describe(TypeBuilder<TargetMarker>& t);
     void Update() override;

@@ -526,6 +526,8 @@ TEST_F(LevelBot, EveryMissionsMarkerStandsOverItsTargetWhereverHeWalks) {
         std::vector<TargetMarker*> shown = rt.FindObjectsOfType<TargetMarker>();
         ASSERT_EQ(shown.size(), 1u) << "one marker stands over the city";
         TargetMarker& marker = *shown.front();
+        // Seen from the rooftop, a tip set higher than just over his head points past him.
+        EXPECT_LE(marker.height, 2.5f);
         Ref<CharacterDamage> first;
         Vec3 start;
         float offCentre = 0, offHeight = 0, farthest = 0;
