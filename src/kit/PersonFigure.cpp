@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "kit/Impacts.h"
+#include "kit/KitHooks.h"
 #include "kit/NpcAttack.h"
 #include "kit/NpcController.h"
 #include "platform/colliders/BoxCollider.h"
@@ -219,6 +220,52 @@ void PersonFigure::build() {
     }
 }
 
+void PersonFigure::OnEnable() {
+    hooks_.add(KitHooks::impact, [this](const Impact& impact) { struck(impact); });
+}
+
+void PersonFigure::OnDisable() { hooks_.dropAll(); }
+
+void PersonFigure::struck(const Impact& impact) {
+    if (impact.surface != SurfaceKind::Body || !impact.object || stance_ == Stance::Dead) return;
+    for (int z = 0; z < kHitZoneCount; ++z)
+        if (zones_[static_cast<size_t>(z)].get() == impact.object) {
+            Vec3 push = transform().rotation().inverse() * (impact.normal * -1.0f);
+            push.y = 0;
+            // Struck from straight above: he doubles back as from the front.
+            flinchPush_ = push.length() > 0.2f ? push.normalized() : Vec3{0, 0, -1};
+            flinchZone_ = static_cast<HitZone>(z);
+            flinchAge_ = 0;
+            return;
+        }
+}
+
+void PersonFigure::flinch(Pose& target) const {
+    if (flinchAge_ < 0) return;
+    // Jolted within a few hundredths of a second, then easing back over half a second.
+    constexpr float kJolt = 0.06f, kRecover = 0.5f;
+    float f = flinchAge_ < kJolt ? flinchAge_ / kJolt : 1 - (flinchAge_ - kJolt) / kRecover;
+    f = std::clamp(f, 0.0f, 1.0f);
+    f *= f * (3 - 2 * f);
+    // The bullet's way along his facing bends him back (or forward, struck from behind);
+    // across it, it turns his shoulders; a leg gives at the knee; a head snaps back.
+    const float along = flinchPush_.z, across = flinchPush_.x;
+    target.lean += 22 * along * f;
+    target.twist += 28 * across * f;
+    target.shoulder[0] -= 25 * f;
+    target.shoulder[1] -= 25 * f;
+    target.armOut[0] += 20 * f;
+    target.armOut[1] += 20 * f;
+    if (flinchZone_ == HitZone::Head || flinchZone_ == HitZone::Neck) target.headPitch += 35 * along * f;
+    if (flinchZone_ == HitZone::Legs) {
+        // Both knees give, the struck side more: the body sinks on the lower foot.
+        target.hip[0] += 30 * f;
+        target.knee[0] += 55 * f;
+        target.hip[1] += 20 * f;
+        target.knee[1] += 40 * f;
+    }
+}
+
 void PersonFigure::Start() {
     if (!built_) build();
     lastPosition_ = transform().position();
@@ -314,6 +361,11 @@ void PersonFigure::Update() {
     kick_ = std::max(0.0f, kick_ - dt * 5);
     target.lean -= 6 * kick_;
     target.shoulder[1] += 10 * kick_;
+    if (flinchAge_ >= 0) {
+        flinchAge_ += dt;
+        if (stance_ == Stance::Dead || flinchAge_ > 1) flinchAge_ = -1;
+        else flinch(target);
+    }
 
     // A fall waits while the bullet camera holds the strike's picture: the fall camera then
     // shows it from the start, not a body already lying.

@@ -25,11 +25,13 @@
 
 #include "kit/BodyPose.h"
 #include "platform/Runtime.h"
+#include "platform/Signal.h"
 
 namespace scope {
 
 class Animator;
 class BoxCollider;
+struct Impact;
 class MeshRenderer;
 class NpcAttack;
 class NpcController;
@@ -62,6 +64,8 @@ public:
 
     static void describe(TypeBuilder<PersonFigure>& t);
 
+    void OnEnable() override;  // listens for the shots that strike it
+    void OnDisable() override;
     void Start() override;
     void Update() override;
 
@@ -89,6 +93,8 @@ private:
     void placeParts();
     void placeColliders();
     void fitChestBox(bool overArms);
+    void struck(const Impact& impact);
+    void flinch(Pose& target) const;
     bool ragdolling();
     void followBodies();
     void addPiece(BodyPart anchor, const char* mesh, Color c, Vec3 offset, Vec3 size);
@@ -108,6 +114,11 @@ private:
     BodyLayout layout_;
     float phase_ = 0, stride_ = 0, blend_ = 1, blendTime_ = 0.25f, dyingTime_ = 0, kick_ = 0;
     int shotsSeen_ = 0;
+    // A shot that struck and did not kill: the body jerks away from it and recovers.
+    Subscriptions hooks_;
+    float flinchAge_ = -1;   // game seconds since the strike; below zero none
+    Vec3 flinchPush_;        // the bullet's way in this object's frame, level
+    HitZone flinchZone_ = HitZone::Chest;
     Vec3 lastPosition_;
     bool built_ = false, hasLast_ = false, chosen_ = false;
     bool laidOut_ = false;  // layout_ is layoutOf(pose_)

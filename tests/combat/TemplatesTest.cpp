@@ -154,6 +154,40 @@ TEST_F(Templates, TheCarriedRifleIsTheChosenOneWithItsOwnDamage) {
     EXPECT_EQ(rt->audio().history.back(), "shot_barrel");
 }
 
+TEST_F(Templates, AHitThatDoesNotKillBleedsAndJoltsTheBodyAwayFromTheShot) {
+    // The rifle on the roof to the south fires north, along +z, at a gunman standing idle
+    // (a thousand hit points: not hurt enough to turn and fire back, so only the strike moves him).
+    struct Case {
+        const char* zone;
+        BodyPart watched;  // the drawn part that shows the jolt
+        Vec3 way;          // the way it must go, at least 4 cm
+    } cases[] = {{"Chest", BodyPart::Head, {0, 0, 1}}, {"Head", BodyPart::Head, {0, 0, 1}},
+                 {"Legs", BodyPart::Pelvis, {0, -1, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        playLevel({instance("NpcEnemy", "Target", {0, 0, 0})});
+        damageOf("Target")->hitPoints = 1000;
+        gameSeconds(0.5);
+        PersonFigure* figure = at("/Target")->GetComponent<PersonFigure>();
+        Transform& part = figure->partObject(c.watched)->transform();
+        const Vec3 before = part.position();
+        const Vec3 aim = at(std::string("/Target/") + c.zone)->transform().position();
+        fireAt(aim);
+        ASSERT_LT(damageOf("Target")->hitPoints, 1000.0f) << "the shot struck";
+        ASSERT_EQ(figure->stance(), Stance::Idle);
+        // Blood where it went in, at once.
+        bool bled = false;
+        for (const auto& b : ImpactRecord::of(*rt).bursts(rt->time().time))
+            bled = bled || (b.surface == SurfaceKind::Body && distance(b.point, aim) < 0.4f);
+        EXPECT_TRUE(bled);
+        gameSeconds(0.1);
+        EXPECT_GT(dot(part.position() - before, c.way), 0.04f);
+        // He recovers, where he stood.
+        gameSeconds(1.2);
+        EXPECT_LT(distance(part.position(), before), 0.01f);
+    }
+}
+
 TEST_F(Templates, RagdollPhysicsDropsTheGun) {
     playLevel({instance("NpcEnemy", "Guard", {0, 0, 0})});
     CharacterDamage* cd = damageOf("Guard");
