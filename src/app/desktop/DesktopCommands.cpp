@@ -345,6 +345,29 @@ const bool registered = [] {
         if (is != (want == "yes")) r.fail(l, want == "yes" ? "a full-screen window" : "a framed window",
                                           is ? "full screen" : "framed");
     });
+    add("expect-frame-size", 1, 1, "expect-frame-size WxH|screen (the window's pixels, and the UI laid out for them)",
+        [](ScriptRunner& r, const ScriptLine& l) {
+            DesktopApp& a = app(r, l);
+            int w = 0, h = 0;
+            if (l.args[1] == "screen") {
+                SDL_Rect bounds;
+                SDL_Window* window = SDL_GL_GetCurrentWindow();
+                if (!window || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0)
+                    r.fail(l, "the window's display", SDL_GetError());
+                Vec2 density = a.pixelsPerWindowUnit();
+                w = static_cast<int>(std::lround(bounds.w * density.x));
+                h = static_cast<int>(std::lround(bounds.h * density.y));
+            } else {
+                char x = 0, rest = 0;
+                std::istringstream in(l.args[1]);
+                if (!(in >> w >> x >> h) || x != 'x' || w <= 0 || h <= 0 || in >> rest)
+                    r.malformed(l, "expect-frame-size takes WxH (e.g. 960x540) or screen");
+            }
+            auto text = [](Vec2 v) { return std::to_string(std::lround(v.x)) + "x" + std::to_string(std::lround(v.y)); };
+            Vec2 want{static_cast<float>(w), static_cast<float>(h)}, frame = frameSize(a), laidOut = a.layout().screen();
+            if (frame != want) r.fail(l, "a " + text(want) + " frame", text(frame));
+            if (laidOut != want) r.fail(l, "the UI laid out for " + text(want), "laid out for " + text(laidOut));
+        });
     add("expect-layout-clear", 0, 0, "expect-layout-clear", [](ScriptRunner& r, const ScriptLine& l) {
         expectNoProblems(r, l, layoutProblems, "adverts clear of every control and popup, every control on screen and on its own");
     });
@@ -355,7 +378,7 @@ const bool registered = [] {
     // as its `press`): sent again they would come twice. A picture changes nothing.
     ScriptRunner::setReplay(ScriptReplay::Skip, {"mouse-move", "mouse-down", "mouse-up", "click", "wheel", "key-down",
                                                  "key-up", "key-tap", "screenshot"});
-    ScriptRunner::setReplay(ScriptReplay::Check, {"expect-fullscreen", "expect-layout-clear", "expect-markers-clear"});
+    ScriptRunner::setReplay(ScriptReplay::Check, {"expect-fullscreen", "expect-frame-size", "expect-layout-clear", "expect-markers-clear"});
     return true;
 }();
 

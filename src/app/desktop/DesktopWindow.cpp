@@ -56,8 +56,10 @@ bool DesktopWindow::open(const Options& o, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    // A full-screen start opens the framed window first and then switches, as F11 does: made
+    // full-screen from the start, the window keeps its framed size on a display without a
+    // window manager while the game believes it fills the screen and lays out for that.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
     window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!window_) {
@@ -74,6 +76,7 @@ bool DesktopWindow::open(const Options& o, std::string& error) {
     keepGlDriverLoadedForTheLeakCheck();
     // Adaptive vsync first (tears rather than stutters when late), then plain vsync.
     vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    if (o.fullscreen) toggleFullscreen();
     return true;
 }
 
