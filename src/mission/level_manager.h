@@ -118,6 +118,10 @@ private:
     // (a time-out or a death under the success popup would throw the win away).
     bool won_ = false;
     void missionWon();
+    // What moving on stores, without leaving: the next mission unlocked and chosen, or the
+    // next chapter (after the last, the story armed again from its opening).
+    void advanceQuest();
+    void advanceStory();
 
 public:
     Ref<Text> timerLabel;  // nothing reads it

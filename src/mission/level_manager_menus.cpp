@@ -133,6 +133,12 @@ void LevelManager::panelAnimOnStart() { StartRoutine(targetTab.showOnStart(panel
 void LevelManager::Home() {
     playButtonSound();
     sendLevelEvent("Home_Level_No");
+    // A won mission left by HOME keeps what NEXT would have kept: the next mission unlocked,
+    // or the next chapter the one to play.
+    if (won_) {
+        if (levelMode()) advanceQuest();
+        else if (storyMode()) advanceStory();
+    }
     runtime().LoadScene("MainMenu");
     hideMRec();
 }
@@ -152,26 +158,34 @@ void LevelManager::nextLevel() {
         questProgression();
     } else if (storyMode()) {
         log("Story next");
-        if (stored::storyLevel(store) == kStoryLevelCount - 1) {
-            // The story is finished: back to the mode selection, with the story (and its
-            // opening cutscene) armed again for the next play-through.
-            storylevel = 0;
-            store.DeleteKey(keys::StartCutscene);
-            store.SetInt(keys::StoryLevel, 0);
-            hideMRec();
+        const bool finished = stored::storyLevel(store) == kStoryLevelCount - 1;
+        if (!finished) log("Story Mode Next");
+        advanceStory();
+        hideMRec();
+        if (finished) {
+            // Back to the mode selection, the story (and its opening) armed again.
             store.SetInt(keys::OnModeSelection, 1);
-            store.SetInt(keys::ModeCompleted, 1);
             runtime().LoadScene("InAppPurchase");
         } else {
-            log("Story Mode Next");
-            store.SetInt(keys::StoryLevel, stored::storyLevel(store) + 1);
-            store.SetInt(keys::StoryMode, 1);
-            hideMRec();
             runtime().LoadScene("Loading");
         }
     }
     hideMRec();
     showInterstitial();
+}
+
+void LevelManager::advanceStory() {
+    StoredSettings& store = runtime().settings();
+    if (stored::storyLevel(store) == kStoryLevelCount - 1) {
+        // The story is finished: the next play-through starts again with its opening.
+        storylevel = 0;
+        store.DeleteKey(keys::StartCutscene);
+        store.SetInt(keys::StoryLevel, 0);
+        store.SetInt(keys::ModeCompleted, 1);
+    } else {
+        store.SetInt(keys::StoryLevel, stored::storyLevel(store) + 1);
+        store.SetInt(keys::StoryMode, 1);
+    }
 }
 
 void LevelManager::skipLevel() { questProgression(); }

@@ -239,6 +239,11 @@ void LevelManager::OnFailed() {
 // ---- moving on ---------------------------------------------------------------------------------------
 
 void LevelManager::questProgression() {
+    advanceQuest();
+    runtime().LoadScene("VirirLevelScene");
+}
+
+void LevelManager::advanceQuest() {
     LevelMission* catalogue = mission();
     const int entries = catalogue ? static_cast<int>(catalogue->levels.size()) : 0;
     if (questId < entries - 1) {
@@ -246,7 +251,6 @@ void LevelManager::questProgression() {
         questId += 1;
     }
     runtime().settings().SetInt(keys::Quest, questId);
-    runtime().LoadScene("VirirLevelScene");
 }
 
 void LevelManager::openNextLevel() { questProgression(); }

@@ -416,6 +416,39 @@ TEST_F(LevelManagerTest, AWonMissionStopsTheClockAndNothingAfterTheLastKillFails
     }
 }
 
+// HOME on a won mission keeps what NEXT keeps: the next mission unlocked and chosen, or the
+// next chapter the one to play. HOME on a mission not won moves nothing on.
+TEST_F(LevelManagerTest, HomeAfterAWinKeepsTheProgressThatNextWouldKeep) {
+    struct Case {
+        int levelMode, storyMode;
+        bool win;
+        int savedQuest, quest, storyLevel;  // stored after HOME
+    } cases[] = {
+        {1, 0, true, 1, 1, 0},
+        {1, 0, false, 0, 0, 0},
+        {0, 1, true, 0, 0, 1},
+        {0, 1, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.levelMode ? "mission" : "chapter") + (c.win ? ", won" : ", not won"));
+        startLevel(c.levelMode, c.storyMode, 0);
+        frames(2, kFrame);
+        startPlay();
+        LevelManager& m = manager();
+        if (c.win) {
+            if (c.levelMode) m.targetKilled("Courier");
+            else MissionTestAccess::storyWon(m);
+            frames(1, kFrame);
+            ASSERT_TRUE(m.won());
+        }
+        m.Home();
+        StoredSettings& store = rt->settings();
+        EXPECT_EQ(store.GetInt(keys::SavedQuest), c.savedQuest);
+        EXPECT_EQ(store.GetInt(keys::Quest), c.quest);
+        EXPECT_EQ(store.GetInt(keys::StoryLevel), c.storyLevel);
+    }
+}
+
 }  // namespace
 }  // namespace scope::test
 

@@ -25,6 +25,7 @@ namespace scope {
 struct MissionTestAccess {
     static std::string Method1(int secs) { return LevelManager::Method1(secs); }
     static bool failed(const LevelManager& m) { return m.levelFail; }
+    static void storyWon(LevelManager& m) { m.StoryQuestSuccess(); }
     static bool allowInteraction(const LevelManager& m) { return m.targetTab.enabled(); }
 };
 
