@@ -9,7 +9,9 @@ namespace scope {
 SCOPE_REGISTER(TargetMarker);
 
 namespace {
-constexpr double kSearchInterval = 0.25;  // game seconds between searches for a target
+// Seconds between searches for a target, on the frame clock rather than game time: the
+// statement and the briefing freeze the game, and the marker must find him for them too.
+constexpr double kSearchInterval = 0.25;
 }  // namespace
 
 void TargetMarker::describe(TypeBuilder<TargetMarker>& t) {
@@ -30,7 +32,7 @@ CharacterDamage* TargetMarker::firstLiveTarget() const {
 }
 
 void TargetMarker::Update() {
-    const double now = runtime().time().time;
+    const double now = runtime().time().unscaledTime;
     if (!live(marked_.get())) {
         marked_ = nullptr;
         if (now < nextSearch_) return;

@@ -31,7 +31,7 @@ private:
     bool live(const CharacterDamage* npc) const;
     CharacterDamage* firstLiveTarget() const;
     Ref<CharacterDamage> marked_;
-    double nextSearch_ = -1;  // game seconds; a search while nobody is marked, four times a second
+    double nextSearch_ = -1;  // frame-clock seconds; a search while nobody is marked, four times a second
 };
 
 }  // namespace scope
